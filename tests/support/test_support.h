@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Where the sources and the build live, for tests that need a program or an asset.
+inline QString sourceDir() {
+    return QStringLiteral(KESTREL_SOURCE_DIR);
+}
+inline QString binaryDir() {
+    return QStringLiteral(KESTREL_BINARY_DIR);
+}
