@@ -1,0 +1,168 @@
+#pragma once
+
+#include "models/json_value.h"
+#include "services/async_fifo_gate.h"
+#include "services/errors.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <variant>
+
+class QNetworkAccessManager;
+
+// Ordered name/value lists: headers go out, and queries and form parts are encoded, in the
+// order given.
+using HttpHeaders = QList<QPair<QString, QString>>;
+using HttpQuery = QList<QPair<QString, QString>>;
+using FormFields = QList<QPair<QString, QString>>;
+
+// The value of the first header called `name` (case-insensitive), or none.
+std::optional<QString> headerValue(const HttpHeaders& headers, QStringView name);
+// Replaces the first header called `name` in place, or appends it.
+void setHeader(HttpHeaders& headers, const QString& name, const QString& value);
+
+// A "multipart/form-data" body: one text part per field, in order, without a content type of
+// its own. A fresh boundary is generated every time the form is sent.
+struct MultipartForm {
+    FormFields fields;
+    friend bool operator==(const MultipartForm&, const MultipartForm&) = default;
+};
+
+// No body, a JSON value (sent compact, members in order, as "application/json") or a form.
+using HttpBody = std::variant<std::monostate, Json, MultipartForm>;
+
+// A request as the client sends it. `headers` holds the client's default headers followed by
+// the request's own (and the body's "Content-Type") once sent; `marks` travel with the request
+// inside the application and are never sent (the repetition after a token renewal carries
+// "session_retry").
+struct HttpRequest {
+    QByteArray method = QByteArrayLiteral("GET");
+    QString path; // relative to the base URL, for example "auth/login/"
+    HttpQuery query;
+    HttpHeaders headers;
+    HttpBody body;
+    QVariantMap marks;
+
+    bool hasMark(const QString& name) const { return marks.value(name).toBool(); }
+};
+
+// A reply with its status, its headers in arrival order and its decoded body: a JSON value
+// when the media type is JSON ("application/json", "text/json", "+json"), otherwise the text
+// as a JSON string; null when the body is empty.
+struct HttpReply {
+    int statusCode = 0;
+    HttpHeaders headers;
+    Json data;
+
+    std::optional<QString> header(QStringView name) const { return headerValue(headers, name); }
+};
+
+enum class HttpFailureKind {
+    connectTimeout,  // no connection within the connect time-out
+    receiveTimeout,  // the reply did not begin, or stalled, for longer than the receive time-out
+    badResponse,     // a reply arrived with a status outside 200 to 299
+    connectionError, // no network, host not found, refused, TLS handshake failed, cut off
+    other,           // anything else (a reply that could not be decoded, a cancelled request)
+};
+
+// A failed request. Carries what the caller needs to decide and to explain: the kind, the reply
+// when one arrived, the request as it was sent, and the client's English description. The
+// description never contains headers, so no token ever reaches a message.
+class HttpFailure : public KestrelError {
+public:
+    HttpFailure(HttpFailureKind kind, HttpRequest request, std::optional<HttpReply> reply,
+                QString description);
+
+    HttpFailureKind kind() const { return kind_; }
+    const HttpRequest& request() const { return request_; }
+    const std::optional<HttpReply>& reply() const { return reply_; }
+    // The status of the reply, or none when no reply arrived.
+    std::optional<int> statusCode() const;
+
+private:
+    HttpFailureKind kind_;
+    HttpRequest request_;
+    std::optional<HttpReply> reply_;
+};
+
+// The English explanation of a status the client does not accept, naming the code and its
+// class (informational, success, redirection, client error, server error, non-standard).
+QString describeRejectedStatus(int statusCode);
+
+// The trust of every connection: the system's certificate authorities plus the given extra
+// ones. Peers are always verified.
+QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertificates);
+
+struct HttpTimeouts {
+    std::chrono::milliseconds connect{20000};
+    std::chrono::milliseconds receive{20000};
+};
+
+struct HttpClientOptions {
+    QUrl baseUrl; // ends with "/"; request paths are appended to its path
+    HttpTimeouts timeouts;
+    HttpHeaders headers{{QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    QList<QSslCertificate> extraCaCertificates;
+};
+
+// What a single request adds to the client's defaults.
+struct RequestOptions {
+    HttpHeaders headers;
+    HttpQuery query;
+    QVariantMap marks;
+};
+
+// The one request path to a server: base URL, default headers, time-outs, body encoding, reply
+// decoding, any 2xx as success and every other outcome as an HttpFailure. One long-lived
+// QNetworkAccessManager per client.
+//
+// A failure handler, when set, sees every failure of `send` before the caller does, one at a
+// time in arrival order; it either rethrows (the caller gets that failure) or returns a reply
+// (the caller sees a success). A request the handler sends with `resend` bypasses the queue and
+// the handler: its outcome goes straight back to the handling that sent it.
+//
+// Redirects are followed only within the same origin (scheme, host and port) and only for GET,
+// so an Authorization header never reaches another host and https never falls back to http.
+// Cookies are neither stored nor sent.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    using FailureHandler = std::function<QCoro::Task<HttpReply>(HttpFailure)>;
+
+    explicit HttpClient(HttpClientOptions options, QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    const HttpClientOptions& options() const { return options_; }
+    void setFailureHandler(FailureHandler handler) { failureHandler_ = std::move(handler); }
+
+    QCoro::Task<HttpReply> send(HttpRequest request);
+    // For the failure handler: sends a request again as given (headers as they stand, marks
+    // kept, a form with a fresh boundary), without the failure handler.
+    QCoro::Task<HttpReply> resend(HttpRequest request);
+
+    QCoro::Task<HttpReply> get(QString path, RequestOptions options = {});
+    QCoro::Task<HttpReply> post(QString path, HttpBody body, RequestOptions options = {});
+
+    // The URL a request goes to: the base URL's path followed by `path`, then the query.
+    QUrl urlFor(const QString& path, const HttpQuery& query) const;
+
+private:
+    QCoro::Task<HttpReply> transfer(HttpRequest request);
+
+    HttpClientOptions options_;
+    QSslConfiguration sslConfiguration_;
+    QNetworkAccessManager* manager_;
+    FailureHandler failureHandler_;
+    AsyncFifoGate failureGate_;
+};

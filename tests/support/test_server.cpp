@@ -1,0 +1,282 @@
+#include "support/test_server.h"
+
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+struct ServerIdentity {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// Made once per process: key generation is the slow part of starting a server.
+const ServerIdentity& serverIdentity() {
+    static const ServerIdentity identity = [] {
+        ServerIdentity made;
+        QTemporaryDir directory;
+        if (!directory.isValid()) {
+            return made;
+        }
+        const QString keyPath = directory.filePath(QStringLiteral("key.pem"));
+        const QString certificatePath = directory.filePath(QStringLiteral("certificate.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath,
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=Kestrel test server"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+            openssl.exitCode() != 0) {
+            qWarning("openssl could not make the test certificate: %s",
+                     openssl.readAllStandardError().constData());
+            return made;
+        }
+        QFile certificateFile(certificatePath);
+        QFile keyFile(keyPath);
+        if (certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly)) {
+            made.certificate = QSslCertificate(certificateFile.readAll(), QSsl::Pem);
+            made.key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+        }
+        return made;
+    }();
+    return identity;
+}
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+void writeReply(QHttpServerResponder& responder, const ScriptedReply& reply) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (!reply.body.isEmpty() && !reply.contentType.isEmpty()) {
+        responder.writeHeader("Content-Type", reply.contentType);
+    }
+    for (const auto& [name, value] : reply.headers) {
+        responder.writeHeader(name, value);
+    }
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(const QByteArray& name) const {
+    for (const auto& [headerName, value] : headers) {
+        if (headerName.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+QList<QByteArray> RecordedRequest::headerNames() const {
+    QList<QByteArray> names;
+    for (const auto& header : headers) {
+        names.append(header.first);
+    }
+    return names;
+}
+
+std::optional<QString> RecordedRequest::queryValue(const QString& name) const {
+    for (const auto& [key, value] : query) {
+        if (key == name) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+TestServer::TestServer(QObject* parent) : QAbstractHttpServer(parent) {}
+
+TestServer::~TestServer() = default;
+
+bool TestServer::start() {
+    const ServerIdentity& identity = serverIdentity();
+    if (identity.certificate.isNull() || identity.key.isNull()) {
+        return false;
+    }
+    sslSetup(identity.certificate, identity.key);
+    port_ = listen(QHostAddress::LocalHost, 0);
+    return port_ != 0;
+}
+
+QString TestServer::host() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
+
+ServerSettings TestServer::settings() const {
+    ServerSettings settings;
+    settings.host = host();
+    settings.extraCaCertificates = {certificate()};
+    return settings;
+}
+
+QUrl TestServer::url(const QString& path) const {
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port_);
+    url.setPath(path);
+    return url;
+}
+
+QString TestServer::apiPath(const QString& relative) {
+    return QStringLiteral("/_/mng/api/v1/") + relative;
+}
+
+void TestServer::on(const QByteArray& method, const QString& path, ScriptedReply reply) {
+    on(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void TestServer::on(const QByteArray& method, const QString& path, Handler handler) {
+    handlers_[{method, path}] = std::move(handler);
+}
+
+QList<RecordedRequest> TestServer::requestsTo(const QString& path) const {
+    QList<RecordedRequest> matching;
+    for (const auto& request : requests_) {
+        if (request.path == path) {
+            matching.append(request);
+        }
+    }
+    return matching;
+}
+
+QSslCertificate TestServer::certificate() {
+    return serverIdentity().certificate;
+}
+
+QSslKey TestServer::privateKey() {
+    return serverIdentity().key;
+}
+
+bool TestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    RecordedRequest recorded;
+    recorded.method = methodName(request.method());
+    recorded.path = request.url().path();
+    recorded.rawQuery = request.url().query(QUrl::FullyEncoded).toLatin1();
+    for (const auto& [name, value] : QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded)) {
+        recorded.query.append({name, value});
+    }
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+    requests_.append(recorded);
+
+    const auto handler = handlers_.find({recorded.method, recorded.path});
+    const ScriptedReply reply =
+        handler != handlers_.end()
+            ? handler->second(recorded)
+            : ScriptedReply::json(404, QByteArrayLiteral(R"({"message":"no scripted reply"})"));
+
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    if (reply.delay.count() <= 0) {
+        writeReply(*responder, reply);
+        return true;
+    }
+    // The server deletes the socket when the client goes away; a late answer is then dropped.
+    const QPointer<QTcpSocket> socketAlive(socket);
+    QTimer::singleShot(reply.delay, this, [responder, reply, socketAlive] {
+        if (socketAlive && socketAlive->isOpen()) {
+            writeReply(*responder, reply);
+        }
+    });
+    return true;
+}
+
+void TestServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    writeReply(responder, ScriptedReply::json(404, QByteArrayLiteral("{}")));
+}
+
+quint16 reserveClosedPort() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        return 0;
+    }
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+QList<FormPart> parseMultipartForm(const QByteArray& contentType, const QByteArray& body) {
+    QList<FormPart> parts;
+    const qsizetype at = contentType.indexOf("boundary=");
+    if (at < 0) {
+        return parts;
+    }
+    QByteArray boundary = contentType.mid(at + 9).split(';').constFirst().trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2) {
+        boundary = boundary.mid(1, boundary.size() - 2);
+    }
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype position = body.indexOf(delimiter);
+    while (position >= 0) {
+        position += delimiter.size();
+        if (body.mid(position, 2) == "--") {
+            break; // the closing delimiter
+        }
+        const qsizetype next = body.indexOf("\r\n" + delimiter, position);
+        if (next < 0) {
+            break;
+        }
+        QByteArray segment = body.mid(position, next - position);
+        if (segment.startsWith("\r\n")) {
+            segment.remove(0, 2);
+        }
+        const qsizetype split = segment.indexOf("\r\n\r\n");
+        FormPart part;
+        const QByteArray head = split >= 0 ? segment.left(split) : segment;
+        part.value = split >= 0 ? segment.mid(split + 4) : QByteArray();
+        for (const QByteArray& line : head.split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const qsizetype colon = trimmed.indexOf(':');
+            if (colon <= 0) {
+                continue;
+            }
+            const QByteArray name = trimmed.left(colon).trimmed();
+            const QByteArray value = trimmed.mid(colon + 1).trimmed();
+            part.headers.append({name, value});
+            if (name.compare("Content-Disposition", Qt::CaseInsensitive) == 0) {
+                const qsizetype nameAt = value.indexOf("name=\"");
+                if (nameAt >= 0) {
+                    const qsizetype end = value.indexOf('"', nameAt + 6);
+                    part.name = value.mid(nameAt + 6, end - nameAt - 6);
+                }
+            }
+        }
+        parts.append(part);
+        position = next + 2;
+    }
+    return parts;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "services/http_client.h"
+#include "services/server_settings.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One request as the test server received it, for checking the wire format.
+struct RecordedRequest {
+    QByteArray method;
+    QString path;        // decoded URL path, e.g. "/_/mng/api/v1/auth/login/"
+    QByteArray rawQuery; // the query as it came, percent-encoded
+    HttpQuery query;     // decoded, in order
+    RawHeaders headers;  // in the order they came
+    QByteArray body;
+
+    // The first header called `name` (case-insensitive), or a null QByteArray.
+    QByteArray header(const QByteArray& name) const;
+    // The names of the headers, in order.
+    QList<QByteArray> headerNames() const;
+    std::optional<QString> queryValue(const QString& name) const;
+    Json json() const { return parseJson(body); }
+};
+
+// What the test server answers: status, body bytes as given, content type (none when empty),
+// extra headers, and an optional delay before the answer is written.
+struct ScriptedReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = QByteArrayLiteral("application/json");
+    RawHeaders headers;
+    std::chrono::milliseconds delay{0};
+
+    static ScriptedReply json(int status, const QByteArray& body) {
+        return ScriptedReply{status, body, QByteArrayLiteral("application/json"), {}, {}};
+    }
+    static ScriptedReply text(int status, const QByteArray& body,
+                              const QByteArray& contentType = QByteArrayLiteral("text/plain")) {
+        return ScriptedReply{status, body, contentType, {}, {}};
+    }
+    ScriptedReply after(std::chrono::milliseconds wait) const {
+        ScriptedReply copy = *this;
+        copy.delay = wait;
+        return copy;
+    }
+};
+
+// An HTTPS server on 127.0.0.1 with an ephemeral port and a certificate made at start-up by the
+// `openssl` command (EC P-256, subjectAltName IP:127.0.0.1 and DNS:localhost; one per process).
+// Answers scripted replies by method and path (unscripted requests get 404) and records every
+// request. Delayed replies are written from a timer, and only while the client's socket is
+// still there.
+class TestServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest&)>;
+
+    explicit TestServer(QObject* parent = nullptr);
+    ~TestServer() override;
+
+    // Sets up TLS and listens; false when the certificate could not be made or no port bound.
+    bool start();
+    quint16 port() const { return port_; }
+    // "127.0.0.1:<port>", the form the client's host setting takes.
+    QString host() const;
+    // The settings that make a client talk to this server and trust its certificate.
+    ServerSettings settings() const;
+    // The same server address with an arbitrary path, e.g. for redirect targets.
+    QUrl url(const QString& path) const;
+
+    // The path of an API call below the client's base path: "/_/mng/api/v1/" + relative.
+    static QString apiPath(const QString& relative);
+
+    void on(const QByteArray& method, const QString& path, ScriptedReply reply);
+    void on(const QByteArray& method, const QString& path, Handler handler);
+
+    const QList<RecordedRequest>& requests() const { return requests_; }
+    QList<RecordedRequest> requestsTo(const QString& path) const;
+    void clearRequests() { requests_.clear(); }
+
+    // The certificate every test server presents, and its key.
+    static QSslCertificate certificate();
+    static QSslKey privateKey();
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    quint16 port_ = 0;
+    std::map<std::pair<QByteArray, QString>, Handler> handlers_;
+    QList<RecordedRequest> requests_;
+};
+
+// A port on 127.0.0.1 that was free a moment ago and has nothing listening: connecting to it
+// is refused.
+quint16 reserveClosedPort();
+
+// One part of a "multipart/form-data" body.
+struct FormPart {
+    QByteArray name;
+    QByteArray value;
+    RawHeaders headers;
+};
+
+// Splits a "multipart/form-data" body by the boundary named in `contentType`. Gives an empty
+// list when the content type has no boundary.
+QList<FormPart> parseMultipartForm(const QByteArray& contentType, const QByteArray& body);
