@@ -565,7 +565,9 @@ void DemoData::generateLogbooks(int count) {
 
         Json files = Json::array();
         Json fallback = nullptr;
-        const int evidenceDraw = static_cast<int>(random_.bounded(20));
+        // Spread by id rather than drawn, so that any twenty logbooks in a row hold every
+        // kind of evidence, the failure cases included.
+        const int evidenceDraw = (j * 7 + 3) % 20;
         const int fileCount = evidenceDraw < 11 ? 1 : evidenceDraw < 15 ? 2 : 0;
         for (int f = 0; f < fileCount; ++f) {
             const PoolImage& image = pool[random_.bounded(static_cast<quint32>(pool.size()))];
@@ -597,6 +599,8 @@ void DemoData::generateLogbooks(int count) {
                              {"url", utf8Text(url(path))},
                              {"mime_type", "image/jpeg"},
                              {"file_size", 16}});
+        } else if (evidenceDraw == 19) {
+            fallback = "-"; // the server's placeholder for "no evidence"
         }
         json["evidence_files"] = std::move(files);
         json["evidence"] = std::move(fallback);
