@@ -100,8 +100,8 @@ private slots:
     void profileUpdateThenRead();
     void rejectedProfileUpdate_data();
     void rejectedProfileUpdate();
-    void multipartForm_data();
-    void multipartForm();
+    void formData_data();
+    void formData();
     void refreshRotates();
     void logoutEndsSession();
     void expiredAccessToken();
@@ -208,6 +208,9 @@ void TstDemoServer::initTestCase() {
     QVERIFY(!server_.certificate().isNull());
     trust(server_.certificate());
     QCOMPARE(server_.tokenLifetime(), qint64(300));
+    // What the client is configured with to reach this server.
+    QCOMPARE(server_.settings().baseUrl(), server_.apiBaseUrl());
+    QCOMPARE(server_.settings().extraCaCertificates, QList<QSslCertificate>{server_.certificate()});
 }
 
 void TstDemoServer::signIn_data() {
@@ -650,7 +653,7 @@ void TstDemoServer::rejectedProfileUpdate() {
     QCOMPARE_JSON(signInAs(server_.account(u"verifikator"_qs)).user, session.user);
 }
 
-void TstDemoServer::multipartForm_data() {
+void TstDemoServer::formData_data() {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("parsed"); // name=value|..., or the error message
@@ -689,14 +692,14 @@ void TstDemoServer::multipartForm_data() {
         << u"Format multipart/form-data tidak valid: tanda kutip tidak ditutup."_qs;
 }
 
-void TstDemoServer::multipartForm() {
+void TstDemoServer::formData() {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, parsed);
     QString actual;
     try {
         QStringList parts;
-        for (const FormPart& part : parseMultipartForm(contentType, body)) {
+        for (const FormField& part : parseFormData(contentType, body)) {
             parts << part.name + (part.fileName ? u"["_qs + *part.fileName + u"]"_qs : QString()) +
                          u"="_qs + QString::fromLatin1(part.data);
         }

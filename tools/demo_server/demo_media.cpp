@@ -10,6 +10,20 @@
 
 namespace {
 
+bool canDrawText() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// A stable colour for a name, from a small palette of calm tones.
+QColor colourFor(const QString& name) {
+    static const QColor palette[] = {
+        QColor(0x1B, 0x5F, 0xEE), QColor(0x6B, 0x3F, 0xA0), QColor(0x0F, 0x7B, 0x0F),
+        QColor(0x9D, 0x5D, 0x00), QColor(0x00, 0x7A, 0x87), QColor(0xB0, 0x3A, 0x5B),
+        QColor(0x45, 0x5A, 0x64), QColor(0x2E, 0x7D, 0x32),
+    };
+    return palette[qHash(name) % std::size(palette)];
+}
+
 QByteArray encode(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -89,19 +103,6 @@ QImage drawEvidence(const QString& path, const QString& caption, const QString& 
 }
 
 } // namespace
-
-bool canDrawText() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
-QColor colourFor(const QString& name) {
-    static const QColor palette[] = {
-        QColor(0x1B, 0x5F, 0xEE), QColor(0x6B, 0x3F, 0xA0), QColor(0x0F, 0x7B, 0x0F),
-        QColor(0x9D, 0x5D, 0x00), QColor(0x00, 0x7A, 0x87), QColor(0xB0, 0x3A, 0x5B),
-        QColor(0x45, 0x5A, 0x64), QColor(0x2E, 0x7D, 0x32),
-    };
-    return palette[qHash(name) % std::size(palette)];
-}
 
 void DemoMedia::addPhoto(const QString& path, const QString& name) {
     entries_.insert(path, Entry{name, {}});

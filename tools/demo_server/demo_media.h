@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QColor>
 #include <QHash>
 #include <QString>
 
@@ -16,7 +15,9 @@ struct MediaFile {
 // The demo server's photos and evidence files: real images drawn with QPainter, so that the
 // client's image loading, viewer and failure paths meet the real thing. Evidence images are
 // drawn when they are added (their size goes into the records); profile photos, of which a
-// scaled-up run has thousands, are drawn on their first request and then kept.
+// scaled-up run has thousands, are drawn on their first request and then kept. Text can be
+// drawn only inside a GUI application (QFont needs the font database); in a console or
+// GUI-less test process the images are drawn from shapes alone.
 class DemoMedia {
 public:
     // A profile photo: the initials of `name` on a colour of its own.
@@ -39,10 +40,3 @@ private:
     };
     QHash<QString, Entry> entries_;
 };
-
-// Text can be drawn only inside a GUI application (QFont needs the font database); in a
-// console or GUI-less test process the images are drawn from shapes alone.
-bool canDrawText();
-
-// A stable colour for a name, from a small palette of calm tones.
-QColor colourFor(const QString& name);

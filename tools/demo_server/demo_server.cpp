@@ -145,6 +145,13 @@ QUrl DemoServer::apiBaseUrl() const {
     return QUrl(QStringLiteral("https://") + host() + apiPrefix);
 }
 
+ServerSettings DemoServer::settings() const {
+    ServerSettings settings;
+    settings.host = host();
+    settings.extraCaCertificates = {certificate_};
+    return settings;
+}
+
 QList<DemoAccount> DemoServer::accounts() const {
     return data_ ? data_->accounts() : QList<DemoAccount>();
 }
@@ -512,15 +519,15 @@ DemoServer::Reply DemoServer::gradeLogbook(const QHttpServerRequest& request, qi
 }
 
 DemoServer::Reply DemoServer::updateProfile(const QHttpServerRequest& request, qint64 userId) {
-    QList<FormPart> parts;
+    QList<FormField> parts;
     try {
-        parts = parseMultipartForm(headerValue(request, "Content-Type"), request.body());
+        parts = parseFormData(headerValue(request, "Content-Type"), request.body());
     } catch (const FormatError& error) {
         reject(400, error.message());
     }
 
     QMap<QString, QString> fields;
-    for (const FormPart& part : parts) {
+    for (const FormField& part : parts) {
         if (part.fileName) {
             continue; // the profile takes no uploads
         }

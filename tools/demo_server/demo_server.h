@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_server/demo_data.h"
+#include "services/server_settings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -58,6 +59,8 @@ public:
     QUrl origin() const;
     // "https://127.0.0.1:PORT/_/mng/api/v1/"
     QUrl apiBaseUrl() const;
+    // The settings that make the client talk to this server and trust its certificate.
+    ServerSettings settings() const;
 
     QSslCertificate certificate() const { return certificate_; }
     QByteArray certificatePem() const { return certificate_.toPem(); }

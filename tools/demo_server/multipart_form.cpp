@@ -2,7 +2,16 @@
 
 #include "services/errors.h"
 
+#include <QMap>
+
 namespace {
+
+// A header value split into its main value (lower-cased) and its parameters (names
+// lower-cased, quoted values unquoted), as in `multipart/form-data; boundary="x"`.
+struct HeaderValue {
+    QByteArray value;
+    QMap<QByteArray, QByteArray> parameters;
+};
 
 [[noreturn]] void malformed(const char* detail) {
     throw FormatError(QStringLiteral("Format multipart/form-data tidak valid: %1.")
@@ -35,8 +44,6 @@ QByteArray readParameterValue(const QByteArray& text, qsizetype& pos) {
     }
     return value.trimmed();
 }
-
-} // namespace
 
 HeaderValue parseHeaderValue(const QByteArray& header) {
     HeaderValue result;
@@ -73,7 +80,9 @@ HeaderValue parseHeaderValue(const QByteArray& header) {
     return result;
 }
 
-QList<FormPart> parseMultipartForm(const QByteArray& contentType, const QByteArray& body) {
+} // namespace
+
+QList<FormField> parseFormData(const QByteArray& contentType, const QByteArray& body) {
     const HeaderValue type = parseHeaderValue(contentType);
     if (type.value != "multipart/form-data") {
         throw FormatError(QStringLiteral("Permintaan harus berupa multipart/form-data."));
@@ -93,7 +102,7 @@ QList<FormPart> parseMultipartForm(const QByteArray& contentType, const QByteArr
         pos += 2; // a preamble ends with the line break before the first delimiter
     }
 
-    QList<FormPart> parts;
+    QList<FormField> parts;
     for (;;) {
         pos += delimiter.size();
         if (body.mid(pos, 2) == "--") {
@@ -124,7 +133,7 @@ QList<FormPart> parseMultipartForm(const QByteArray& contentType, const QByteArr
             malformed("boundary penutup tidak ditemukan");
         }
 
-        FormPart part;
+        FormField part;
         bool hasDisposition = false;
         for (const QByteArray& line : headerBlock.split('\n')) {
             const QByteArray trimmed = line.trimmed();

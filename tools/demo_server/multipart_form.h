@@ -2,21 +2,12 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <optional>
 
-// A header value split into its main value (lower-cased) and its parameters (names
-// lower-cased, quoted values unquoted), as in `multipart/form-data; boundary="x"`.
-struct HeaderValue {
-    QByteArray value;
-    QMap<QByteArray, QByteArray> parameters;
-};
-HeaderValue parseHeaderValue(const QByteArray& header);
-
-// One part of a "multipart/form-data" body.
-struct FormPart {
+// One field (part) of a "multipart/form-data" body.
+struct FormField {
     QString name;
     std::optional<QString> fileName;
     QByteArray contentType;
@@ -26,4 +17,4 @@ struct FormPart {
 // Parses a "multipart/form-data" body given the request's Content-Type header. Throws
 // FormatError with a message for the client when the header is not a multipart form with a
 // boundary, or when the body does not follow the boundary structure.
-QList<FormPart> parseMultipartForm(const QByteArray& contentType, const QByteArray& body);
+QList<FormField> parseFormData(const QByteArray& contentType, const QByteArray& body);
