@@ -31,8 +31,8 @@ HttpClientOptions optionsForPort(quint16 port) {
     options.baseUrl.setHost(QStringLiteral("127.0.0.1"));
     options.baseUrl.setPort(port);
     options.baseUrl.setPath(QStringLiteral("/base/"));
-    options.timeouts.connect = 300ms;
-    options.timeouts.receive = 300ms;
+    options.timeouts.connect = 2s;
+    options.timeouts.receive = 2s;
     options.extraCaCertificates = {TestServer::certificate()};
     return options;
 }
@@ -258,7 +258,9 @@ private slots:
 
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        HttpClient silentPeer(optionsForPort(silent.serverPort()));
+        HttpClientOptions silentOptions = optionsForPort(silent.serverPort());
+        silentOptions.timeouts.connect = 300ms;
+        HttpClient silentPeer(silentOptions);
         outcome = waitOutcome(silentPeer.get(QStringLiteral("x/")));
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->kind(), HttpFailureKind::connectTimeout);

@@ -256,9 +256,11 @@ QString describeRejectedStatus(int statusCode) {
 }
 
 QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertificates) {
+    // Reading the system's store parses every certificate on disk; once per process is enough.
+    static const QList<QSslCertificate> systemCertificates =
+        QSslConfiguration::systemCaCertificates();
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                    extraCaCertificates);
+    configuration.setCaCertificates(systemCertificates + extraCaCertificates);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return configuration;
 }
