@@ -1,0 +1,345 @@
+#include "services/api_service.h"
+
+#include "services/errors.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString authorizationHeader = QStringLiteral("Authorization");
+const QString sessionRetryMark = QStringLiteral("session_retry");
+
+QString bearer(const QString& token) {
+    return QStringLiteral("Bearer ") + token;
+}
+
+// The text form of a member, or the empty text when it is absent or null.
+QString memberText(const Json& object, const char* key) {
+    const Json* value = presentMember(object, key);
+    return value ? jsonText(*value) : QString();
+}
+
+// "expires_in" as whole seconds: absent or null is one hour; a number is cut towards zero;
+// anything else is not a lifetime.
+qint64 lifetimeSeconds(const Json& data) {
+    const Json* value = presentMember(data, "expires_in");
+    if (!value) {
+        return 3600;
+    }
+    if (value->is_number_integer()) {
+        if (value->is_number_unsigned()) {
+            const auto seconds = value->get<std::uint64_t>();
+            return seconds > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())
+                       ? std::numeric_limits<qint64>::max()
+                       : static_cast<qint64>(seconds);
+        }
+        return value->get<qint64>();
+    }
+    if (value->is_number_float()) {
+        // Clamped before the cast: a cast of an out-of-range real is undefined.
+        const double seconds = std::trunc(value->get<double>());
+        constexpr double limit = 9.0e18;
+        return static_cast<qint64>(std::clamp(seconds, -limit, limit));
+    }
+    throw TypeError(QStringLiteral("Nilai \"expires_in\" dari server bukan angka."));
+}
+
+// Ending the session: announced (the gate returns to the login screen) or silent.
+QCoro::Task<void> endSession(SessionService& sessions, bool notifyExpiration) {
+    if (notifyExpiration) {
+        co_await sessions.expire();
+    } else {
+        co_await sessions.clear();
+    }
+}
+
+} // namespace
+
+ApiService::ApiService(SessionService& sessionService, ServerSettings settings,
+                       HttpTimeouts timeouts, QObject* parent)
+    : QObject(parent), sessionService_(sessionService), settings_(std::move(settings)),
+      timeouts_(timeouts), client_(new HttpClient(baseOptions(), this)), refreshClient_(nullptr) {
+    // The renewal client shares the main client's base URL, trust and connect time-out, and
+    // has no failure handler: a rejected renewal is never renewed.
+    HttpClientOptions refreshOptions;
+    refreshOptions.baseUrl = client_->options().baseUrl;
+    refreshOptions.timeouts.connect = client_->options().timeouts.connect;
+    refreshOptions.timeouts.receive = timeouts_.receive;
+    refreshOptions.extraCaCertificates = client_->options().extraCaCertificates;
+    refreshClient_ = new HttpClient(std::move(refreshOptions), this);
+
+    client_->setFailureHandler(
+        [this](HttpFailure failure) { return handleUnauthorized(std::move(failure)); });
+}
+
+ApiService::~ApiService() = default;
+
+HttpClientOptions ApiService::baseOptions() const {
+    HttpClientOptions options;
+    options.baseUrl = settings_.baseUrl();
+    options.timeouts = timeouts_;
+    options.extraCaCertificates = settings_.extraCaCertificates;
+    return options;
+}
+
+RequestOptions ApiService::liveGetOptions(const QString& token) {
+    RequestOptions options;
+    options.headers = {
+        {authorizationHeader, bearer(token)},
+        {QStringLiteral("Cache-Control"), QStringLiteral("no-cache, no-store, must-revalidate")},
+        {QStringLiteral("Pragma"), QStringLiteral("no-cache")},
+    };
+    return options;
+}
+
+HttpQuery ApiService::freshQuery() {
+    // The clock may answer the same microsecond twice (or step back); the URL must still be new.
+    static qint64 lastValue = 0;
+    using namespace std::chrono;
+    qint64 now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    if (now <= lastValue) {
+        now = lastValue + 1;
+    }
+    lastValue = now;
+    return {{QStringLiteral("_refresh"), QString::number(now)}};
+}
+
+QCoro::Task<HttpReply> ApiService::login(QString email, QString password) {
+    Json body = Json::object();
+    body["email"] = utf8Text(email);
+    body["password"] = utf8Text(password);
+    HttpBody requestBody(std::move(body));
+    co_return co_await client_->post(QStringLiteral("auth/login/"), std::move(requestBody));
+}
+
+QCoro::Task<std::optional<AppSession>> ApiService::restoreSession() {
+    // The session service outlives this service; `this` is checked after every wait.
+    SessionService& sessions = sessionService_;
+    const QPointer<ApiService> self(this);
+    const std::optional<AppSession> session = co_await sessions.load();
+    if (!session) {
+        co_return std::nullopt;
+    }
+    if (session->accessToken.value_or(QString()).isEmpty()) {
+        co_return std::nullopt;
+    }
+    if (session->refreshToken.value_or(QString()).isEmpty()) {
+        co_await sessions.clear();
+        co_return std::nullopt;
+    }
+    if (session->hasFreshAccessToken()) {
+        co_return session;
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+    const std::optional<QString> token = co_await refreshAccessToken(false);
+    if (!token) {
+        co_return std::nullopt;
+    }
+    co_return co_await sessions.load();
+}
+
+QCoro::Task<void> ApiService::logoutCurrentSession() {
+    SessionService& sessions = sessionService_;
+    const QPointer<ApiService> self(this);
+    const std::optional<AppSession> session = co_await sessions.load();
+    const QString refreshToken = session ? session->refreshToken.value_or(QString()) : QString();
+    if (!refreshToken.isEmpty() && self) {
+        Json body = Json::object();
+        body["refresh_token"] = utf8Text(refreshToken);
+        HttpBody requestBody(std::move(body));
+        try {
+            co_await refreshClient_->post(QStringLiteral("auth/logout/"), std::move(requestBody));
+        } catch (const std::exception&) {
+            // Signing out locally must not depend on the server being reachable.
+        }
+    }
+    co_await sessions.clear();
+}
+
+QCoro::Task<HttpReply> ApiService::handleUnauthorized(HttpFailure failure) {
+    const HttpRequest& request = failure.request();
+    const bool renewable = failure.statusCode() == 401 && !request.hasMark(sessionRetryMark) &&
+                           !request.path.contains(QStringLiteral("auth/login")) &&
+                           !request.path.contains(QStringLiteral("auth/refresh"));
+    if (!renewable) {
+        throw failure;
+    }
+    const QPointer<ApiService> self(this);
+    std::optional<HttpReply> repeated;
+    try {
+        const std::optional<QString> token =
+            co_await recoverAccessToken(headerValue(request.headers, authorizationHeader));
+        if (token && self) {
+            HttpRequest repetition = request;
+            setHeader(repetition.headers, authorizationHeader, bearer(*token));
+            repetition.marks.insert(sessionRetryMark, true);
+            repeated = co_await self->client_->resend(std::move(repetition));
+        }
+    } catch (...) {
+        // A failed renewal or repetition: the caller hears about its own request's 401.
+    }
+    if (!repeated) {
+        throw failure;
+    }
+    co_return std::move(*repeated);
+}
+
+QCoro::Task<std::optional<QString>>
+ApiService::recoverAccessToken(std::optional<QString> failedAuthorization) {
+    const QPointer<ApiService> self(this);
+    const std::optional<AppSession> session = co_await sessionService_.load();
+    if (session) {
+        const QString stored = session->accessToken.value_or(QString());
+        // Another renewal finished while this request was on its way: use its token.
+        if (!stored.isEmpty() && bearer(stored) != failedAuthorization &&
+            session->hasFreshAccessToken()) {
+            co_return std::optional<QString>(stored);
+        }
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+    co_return co_await refreshAccessToken(true);
+}
+
+QCoro::Task<std::optional<QString>> ApiService::refreshAccessToken(bool notifyExpiration) {
+    if (pendingRefresh_) {
+        const auto pending = pendingRefresh_;
+        co_return co_await pending->wait();
+    }
+    const auto pending = std::make_shared<SharedResult<std::optional<QString>>>();
+    pendingRefresh_ = pending;
+    runRefresh(pending, notifyExpiration); // settles `pending`, which every caller awaits
+    co_return co_await pending->wait();
+}
+
+QCoro::Task<void>
+ApiService::runRefresh(std::shared_ptr<SharedResult<std::optional<QString>>> pending,
+                       bool notifyExpiration) {
+    const QPointer<ApiService> self(this);
+    std::optional<QString> token;
+    std::exception_ptr error;
+    try {
+        token = co_await performTokenRefresh(notifyExpiration);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self && self->pendingRefresh_ == pending) {
+        self->pendingRefresh_.reset();
+    }
+    if (error) {
+        pending->setError(error);
+    } else {
+        pending->setValue(token);
+    }
+}
+
+QCoro::Task<std::optional<QString>> ApiService::performTokenRefresh(bool notifyExpiration) {
+    SessionService& sessions = sessionService_;
+    const QPointer<ApiService> self(this);
+    const std::optional<AppSession> session = co_await sessions.load();
+    const QString refreshToken = session ? session->refreshToken.value_or(QString()) : QString();
+    if (refreshToken.isEmpty()) {
+        co_await endSession(sessions, notifyExpiration);
+        co_return std::nullopt;
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+
+    Json body = Json::object();
+    body["refresh_token"] = utf8Text(refreshToken);
+    HttpBody requestBody(std::move(body));
+    std::optional<HttpReply> reply;
+    bool refused = false;
+    try {
+        reply =
+            co_await refreshClient_->post(QStringLiteral("auth/refresh/"), std::move(requestBody));
+    } catch (const HttpFailure& failure) {
+        const std::optional<int> status = failure.statusCode();
+        if (status != 401 && status != 403 && status != 422) {
+            throw;
+        }
+        refused = true;
+    }
+    if (refused) {
+        co_await endSession(sessions, notifyExpiration);
+        co_return std::nullopt;
+    }
+
+    const Json* success = presentMember(reply->data, "success");
+    const Json* data = presentMember(reply->data, "data");
+    if (!success || !success->is_boolean() || !success->get<bool>() || !data ||
+        !data->is_object()) {
+        throw FormatError(QStringLiteral("Response refresh token tidak valid."));
+    }
+    const QString accessToken = memberText(*data, "token");
+    const QString newRefreshToken = memberText(*data, "refresh_token");
+    const qint64 lifetime = lifetimeSeconds(*data);
+    if (accessToken.isEmpty() || newRefreshToken.isEmpty()) {
+        throw FormatError(QStringLiteral("Token sesi baru kosong."));
+    }
+    const Json* userObject = presentMember(*data, "user");
+    const AppUser user =
+        userObject && userObject->is_object() ? AppUser::fromJson(*userObject) : session->user;
+    co_await sessions.updateTokens(lifetime, newRefreshToken, accessToken, user);
+    co_return std::optional<QString>(accessToken);
+}
+
+QCoro::Task<HttpReply> ApiService::liveRead(QString path, QString token) {
+    HttpRequest request;
+    request.method = QByteArrayLiteral("GET");
+    request.path = std::move(path);
+    request.headers = liveGetOptions(token).headers;
+    request.query = freshQuery();
+    co_return co_await client_->send(std::move(request));
+}
+
+QCoro::Task<HttpReply> ApiService::companionParticipants(QString token) {
+    co_return co_await liveRead(QStringLiteral("mobile/guru/participants/"), std::move(token));
+}
+
+QCoro::Task<HttpReply> ApiService::mentorParticipants(QString token) {
+    co_return co_await liveRead(QStringLiteral("mobile/mentor/participants/"), std::move(token));
+}
+
+QCoro::Task<HttpReply> ApiService::assignedLogbooks(QString token) {
+    co_return co_await liveRead(QStringLiteral("logbook/assigned/"), std::move(token));
+}
+
+QCoro::Task<HttpReply> ApiService::activeMentors(QString token) {
+    co_return co_await liveRead(QStringLiteral("mentors/"), std::move(token));
+}
+
+QCoro::Task<HttpReply> ApiService::adminSummary(QString token) {
+    co_return co_await liveRead(QStringLiteral("mobile/admin/summary/"), std::move(token));
+}
+
+QCoro::Task<HttpReply> ApiService::gradeLogbook(QString token, qint64 logbookId, QString grade,
+                                                qint64 fieldRating, QString note) {
+    Json body = Json::object();
+    body["logbook_id"] = logbookId;
+    body["nilai"] = utf8Text(grade);
+    body["rating_lapangan"] = fieldRating;
+    body["catatan"] = utf8Text(note);
+    HttpBody requestBody(std::move(body));
+    RequestOptions options;
+    options.headers.append({authorizationHeader, bearer(token)});
+    co_return co_await client_->post(QStringLiteral("logbook/nilai/"), std::move(requestBody),
+                                     std::move(options));
+}
+
+QCoro::Task<HttpReply> ApiService::updateProfile(FormFields fields, QString token) {
+    HttpBody requestBody(MultipartForm{std::move(fields)});
+    RequestOptions options;
+    options.headers.append({authorizationHeader, bearer(token)});
+    co_return co_await client_->post(QStringLiteral("profile/"), std::move(requestBody),
+                                     std::move(options));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "services/http_client.h"
+#include "services/server_settings.h"
+#include "services/session_service.h"
+#include "services/shared_result.h"
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+// The application's only way to the monitoring server. Owns two HTTP clients with one
+// configuration: `client` carries every request made for the signed-in user and, when one is
+// rejected with 401, renews the access token once and repeats the request; `refreshClient`
+// carries the renewal and the sign-out and never renews or repeats anything.
+//
+// Runs the token lifecycle on top of SessionService: restores the stored session at start-up,
+// renews a stale token, lets every concurrent caller join the one renewal in flight, stores the
+// renewed tokens, and ends the session when the server refuses the refresh token.
+class ApiService : public QObject {
+    Q_OBJECT
+public:
+    ApiService(SessionService& sessionService, ServerSettings settings, HttpTimeouts timeouts = {},
+               QObject* parent = nullptr);
+    ~ApiService() override;
+
+    HttpClient& client() { return *client_; }
+    HttpClient& refreshClient() { return *refreshClient_; }
+    SessionService& sessionService() { return sessionService_; }
+    // True while a token renewal is in flight.
+    bool hasPendingRefresh() const { return pendingRefresh_ != nullptr; }
+
+    // The configuration of `client`: base URL, time-outs, "Accept": "application/json" and the
+    // trusted certificates.
+    HttpClientOptions baseOptions() const;
+
+    // Sign-in: POST "auth/login/" with {"email", "password"}; the reply is given back unread.
+    // A 401 here is the caller's to show; it is never renewed.
+    QCoro::Task<HttpReply> login(QString email, QString password);
+    // The session to start with: the stored one, renewed first when its access token is stale.
+    QCoro::Task<std::optional<AppSession>> restoreSession();
+    // Revokes the refresh token on the server where possible and always clears the store.
+    QCoro::Task<void> logoutCurrentSession();
+
+    // "Authorization": "Bearer <token>", "Cache-Control": "no-cache, no-store,
+    // must-revalidate" and "Pragma": "no-cache", in this order.
+    static RequestOptions liveGetOptions(const QString& token);
+    // "_refresh" with the current time in microseconds since the epoch; strictly increasing
+    // within the process, so no two live reads share a URL.
+    static HttpQuery freshQuery();
+
+    // The failure handler of `client`: passes the failure on (rethrows it) unless it is a 401
+    // that a renewed token can cure, in which case the request is repeated once and the
+    // repetition's reply is returned. Any trouble on the way gives the caller the first failure.
+    QCoro::Task<HttpReply> handleUnauthorized(HttpFailure failure);
+    // A token for repeating a request rejected with `failedAuthorization`: the stored one when
+    // another renewal already replaced it, otherwise a renewal's.
+    QCoro::Task<std::optional<QString>>
+    recoverAccessToken(std::optional<QString> failedAuthorization);
+    // Joins the renewal in flight or starts one.
+    QCoro::Task<std::optional<QString>> refreshAccessToken(bool notifyExpiration = true);
+    // One renewal: "auth/refresh/" through `refreshClient`, then the store.
+    QCoro::Task<std::optional<QString>> performTokenRefresh(bool notifyExpiration);
+
+    // Live reads of the workspace.
+    QCoro::Task<HttpReply> companionParticipants(QString token);
+    QCoro::Task<HttpReply> mentorParticipants(QString token);
+    QCoro::Task<HttpReply> assignedLogbooks(QString token);
+    QCoro::Task<HttpReply> activeMentors(QString token);
+    QCoro::Task<HttpReply> adminSummary(QString token);
+    // Writes.
+    QCoro::Task<HttpReply> gradeLogbook(QString token, qint64 logbookId, QString grade,
+                                        qint64 fieldRating, QString note);
+    QCoro::Task<HttpReply> updateProfile(FormFields fields, QString token);
+
+private:
+    QCoro::Task<HttpReply> liveRead(QString path, QString token);
+    QCoro::Task<void> runRefresh(std::shared_ptr<SharedResult<std::optional<QString>>> pending,
+                                 bool notifyExpiration);
+
+    SessionService& sessionService_;
+    ServerSettings settings_;
+    HttpTimeouts timeouts_;
+    HttpClient* client_;
+    HttpClient* refreshClient_;
+    std::shared_ptr<SharedResult<std::optional<QString>>> pendingRefresh_;
+};

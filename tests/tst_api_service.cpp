@@ -1,0 +1,626 @@
+#include "macos/request_error_message.h"
+#include "services/api_service.h"
+#include "services/session_service.h"
+#include "services/session_storage_factory_io.h"
+#include "support/http_outcome.h"
+#include "support/test_server.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString oldToken = QStringLiteral("akses-lama");
+const QString newToken = QStringLiteral("akses-baru");
+const QString oldRefresh = QStringLiteral("segar-lama");
+const QString newRefresh = QStringLiteral("segar-baru");
+
+QString api(const char* relative) {
+    return TestServer::apiPath(QString::fromLatin1(relative));
+}
+
+AppUser storedUser() {
+    AppUser user;
+    user.id = 7;
+    user.name = QStringLiteral("Sari");
+    user.email = QStringLiteral("sari@example.id");
+    user.role = UserRole::mentor;
+    return user;
+}
+
+ScriptedReply renewalReply(const QByteArray& data) {
+    return ScriptedReply::json(200, R"({"success":true,"data":)" + data + "}");
+}
+
+const QByteArray fullRenewal = R"({"token":"akses-baru","refresh_token":"segar-baru",)"
+                               R"("expires_in":3600,"user":{"id":7,"name":"Sari Baru","role":3}})";
+
+// The outcome of any task: its value, or the text and kind of what it threw.
+template <typename T> struct TaskResult {
+    std::optional<T> value;
+    std::optional<QString> error;
+    std::optional<HttpFailure> failure;
+};
+
+template <typename T> QCoro::Task<TaskResult<T>> capture(QCoro::Task<T> task) {
+    TaskResult<T> result;
+    try {
+        result.value = co_await task;
+    } catch (const HttpFailure& failure) {
+        result.failure = failure;
+        result.error = failure.description();
+    } catch (const std::exception& error) {
+        result.error = describeFailure(error);
+    }
+    co_return result;
+}
+
+template <typename T> TaskResult<T> run(QCoro::Task<T> task) {
+    return QCoro::waitFor(capture(std::move(task)));
+}
+
+QCoro::Task<bool> completes(QCoro::Task<void> task) {
+    co_await task;
+    co_return true;
+}
+
+// Strips the optional whitespace that an HTTP parser may drop at the end of a header value.
+QByteArray trimmed(const QByteArray& value) {
+    return value.trimmed();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(HttpFailure)
+Q_DECLARE_METATYPE(ScriptedReply)
+
+class TestApiService : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        server = std::make_unique<TestServer>();
+        QVERIFY(server->start());
+        directory = std::make_unique<QTemporaryDir>();
+        const QString sessionDirectory = directory->filePath(QStringLiteral("session"));
+        auto storage = std::make_unique<MacosFileSessionStorage>(
+            [sessionDirectory]() -> QCoro::Task<QString> { co_return sessionDirectory; });
+        sessions = std::make_unique<SessionService>(std::move(storage));
+        HttpTimeouts timeouts;
+        timeouts.connect = 2s;
+        timeouts.receive = 2s;
+        service = std::make_unique<ApiService>(*sessions, server->settings(), timeouts);
+        // The protected reads accept only the renewed token.
+        for (const char* path : {"logbook/assigned/", "mobile/mentor/participants/", "mentors/"}) {
+            server->on("GET", api(path), [](const RecordedRequest& request) {
+                return request.header("Authorization") == "Bearer akses-baru"
+                           ? ScriptedReply::json(200, R"({"data":{}})")
+                           : ScriptedReply::json(401, R"({"message":"Token tidak valid"})");
+            });
+        }
+        server->on("POST", api("auth/refresh/"), renewalReply(fullRenewal).after(100ms));
+    }
+    void cleanup() {
+        service.reset();
+        sessions.reset();
+        directory.reset();
+        server.reset();
+    }
+
+    // Three requests rejected at the same moment: one renewal, each repeated once with the new
+    // token and its own "_refresh" value, all succeed.
+    void concurrentRejectionsShareOneRenewal() {
+        QSignalSpy updated(sessions.get(), &SessionService::onSessionUpdated);
+        store(oldToken, oldRefresh, 3600);
+        auto logbooks = captureOutcome(service->assignedLogbooks(oldToken));
+        auto participants = captureOutcome(service->mentorParticipants(oldToken));
+        auto mentors = captureOutcome(service->activeMentors(oldToken));
+        QVERIFY(QCoro::waitFor(logbooks).reply);
+        QVERIFY(QCoro::waitFor(participants).reply);
+        QVERIFY(QCoro::waitFor(mentors).reply);
+
+        const auto renewals = server->requestsTo(api("auth/refresh/"));
+        QCOMPARE(renewals.size(), qsizetype(1));
+        QCOMPARE(renewals[0].body, QByteArray(R"({"refresh_token":"segar-lama"})"));
+        QCOMPARE(renewals[0].header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(renewals[0].header("Accept"), QByteArray("application/json"));
+        QVERIFY(renewals[0].header("Authorization").isNull());
+        for (const char* path : {"logbook/assigned/", "mobile/mentor/participants/", "mentors/"}) {
+            const auto sent = server->requestsTo(api(path));
+            QCOMPARE(sent.size(), qsizetype(2));
+            QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer akses-lama"));
+            QCOMPARE(sent[1].header("Authorization"), QByteArray("Bearer akses-baru"));
+            QCOMPARE(sent[1].rawQuery, sent[0].rawQuery);
+            QCOMPARE(sent[1].headerNames(), sent[0].headerNames());
+        }
+        const auto session = QCoro::waitFor(sessions->load());
+        QVERIFY(session);
+        QCOMPARE(session->accessToken, std::optional<QString>(newToken));
+        QCOMPARE(session->refreshToken, std::optional<QString>(newRefresh));
+        QCOMPARE(session->user.name, QStringLiteral("Sari Baru"));
+        // The sign-in's store, then the renewal's: the gate and the shell learn the new token.
+        QTRY_COMPARE(updated.size(), 2);
+        QCOMPARE(updated.at(1).at(0).value<AppSession>(), *session);
+        QVERIFY(!service->hasPendingRefresh());
+    }
+
+    // The start-up restore and a rejected request at the same time join one renewal.
+    void restoreAndRejectionJoinOneRenewal() {
+        store(oldToken, oldRefresh, 30);
+        auto restore = capture(service->restoreSession());
+        auto read = captureOutcome(service->assignedLogbooks(oldToken));
+        const auto restored = QCoro::waitFor(restore);
+        QVERIFY(restored.value && *restored.value);
+        QCOMPARE((*restored.value)->accessToken, std::optional<QString>(newToken));
+        QVERIFY(QCoro::waitFor(read).reply);
+        QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(1));
+    }
+
+    // Whatever happens to the repetition, the caller hears its own first 401, and the
+    // repetition is not renewed again.
+    void failedRepetitionGivesTheFirst401_data() {
+        QTest::addColumn<ScriptedReply>("repetitionReply");
+        QTest::newRow("401 again") << ScriptedReply::json(401, R"({"message":"lagi"})");
+        QTest::newRow("500") << ScriptedReply::json(500, R"({"message":"rusak"})");
+        QTest::newRow("time-out") << ScriptedReply::json(200, "{}").after(3s);
+    }
+    void failedRepetitionGivesTheFirst401() {
+        QFETCH(ScriptedReply, repetitionReply);
+        store(oldToken, oldRefresh, 3600);
+        server->on("GET", api("logbook/assigned/"), [=](const RecordedRequest& request) {
+            return request.header("Authorization") == "Bearer akses-baru"
+                       ? repetitionReply
+                       : ScriptedReply::json(401, R"({"message":"pertama"})");
+        });
+        server->on("POST", api("auth/refresh/"), renewalReply(fullRenewal));
+        HttpTimeouts timeouts;
+        timeouts.receive = 1s;
+        service = std::make_unique<ApiService>(*sessions, server->settings(), timeouts);
+
+        const HttpOutcome outcome = waitOutcome(service->assignedLogbooks(oldToken));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
+        QCOMPARE(requestErrorMessage(*outcome.failure), QStringLiteral("pertama"));
+        QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(1));
+        QCOMPARE(server->requestsTo(api("logbook/assigned/")).size(), qsizetype(2));
+        // The renewal itself succeeded: the new tokens stay stored.
+        QCOMPARE(QCoro::waitFor(sessions->load())->accessToken, std::optional<QString>(newToken));
+    }
+
+    // A rejected sign-in is the login screen's to show: no renewal, no repetition.
+    void rejectedLoginIsNotRenewed() {
+        store(oldToken, oldRefresh, 3600);
+        server->on("POST", api("auth/login/"),
+                   ScriptedReply::json(401, R"({"message":"Email atau password salah"})"));
+        const HttpOutcome outcome =
+            waitOutcome(service->login(QStringLiteral("a@b.id"), QStringLiteral(" rahasia ")));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
+        QVERIFY(server->requestsTo(api("auth/refresh/")).isEmpty());
+        const auto logins = server->requestsTo(api("auth/login/"));
+        QCOMPARE(logins.size(), qsizetype(1));
+        QCOMPARE(logins[0].body, QByteArray(R"({"email":"a@b.id","password":" rahasia "})"));
+        QVERIFY(logins[0].header("Authorization").isNull());
+    }
+
+    // Renewal replies that cannot be used fail the renewal and leave the store as it was.
+    void unusableRenewalRepliesKeepTheSession_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        const QString invalid = QStringLiteral("Response refresh token tidak valid.");
+        QTest::newRow("success false")
+            << QByteArray(R"({"success":false,"data":{"token":"x","refresh_token":"y"}})")
+            << invalid;
+        QTest::newRow("data an array") << QByteArray(R"({"success":true,"data":[]})") << invalid;
+        QTest::newRow("success as text")
+            << QByteArray(R"({"success":"true","data":{"token":"x","refresh_token":"y"}})")
+            << invalid;
+        QTest::newRow("not an object") << QByteArray(R"([1])") << invalid;
+        QTest::newRow("empty token")
+            << QByteArray(R"({"success":true,"data":{"token":"","refresh_token":"y"}})")
+            << QStringLiteral("Token sesi baru kosong.");
+        QTest::newRow("missing refresh token")
+            << QByteArray(R"({"success":true,"data":{"token":"x"}})")
+            << QStringLiteral("Token sesi baru kosong.");
+    }
+    void unusableRenewalRepliesKeepTheSession() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        server->on("POST", api("auth/refresh/"), ScriptedReply::json(200, reply));
+        store(oldToken, oldRefresh, 30);
+        const auto before = QCoro::waitFor(sessions->load());
+        const auto restored = run(service->restoreSession());
+        QCOMPARE(restored.error, std::optional<QString>(error));
+        QCOMPARE(QCoro::waitFor(sessions->load()), before);
+    }
+
+    // Without "expires_in" the new token lasts an hour; without "user" the stored user stays;
+    // a fractional lifetime is cut to whole seconds.
+    void renewalFillsInWhatTheReplyLeavesOut_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<qint64>("lifetime");
+        QTest::addColumn<QString>("userName");
+        QTest::newRow("no expires_in, no user")
+            << QByteArray(R"({"token":"akses-baru","refresh_token":"segar-baru"})") << qint64(3600)
+            << QStringLiteral("Sari");
+        QTest::newRow("null expires_in, user not an object")
+            << QByteArray(R"({"token":"akses-baru","refresh_token":"segar-baru",)"
+                          R"("expires_in":null,"user":[]})")
+            << qint64(3600) << QStringLiteral("Sari");
+        QTest::newRow("fractional expires_in, new user")
+            << QByteArray(R"({"token":"akses-baru","refresh_token":"segar-baru",)"
+                          R"("expires_in":120.9,"user":{"id":7,"name":"Sari Baru"}})")
+            << qint64(120) << QStringLiteral("Sari Baru");
+    }
+    void renewalFillsInWhatTheReplyLeavesOut() {
+        QFETCH(QByteArray, data);
+        QFETCH(qint64, lifetime);
+        QFETCH(QString, userName);
+        server->on("POST", api("auth/refresh/"), renewalReply(data));
+        store(oldToken, oldRefresh, 30);
+        const QDateTime before = QDateTime::currentDateTime();
+        const auto restored = run(service->restoreSession());
+        const QDateTime after = QDateTime::currentDateTime();
+        QVERIFY2(restored.value && *restored.value, qPrintable(restored.error.value_or(QString())));
+        const AppSession& session = **restored.value;
+        QCOMPARE(session.accessToken, std::optional<QString>(newToken));
+        QCOMPARE(session.user.name, userName);
+        QVERIFY(session.expiresAt);
+        QVERIFY(*session.expiresAt >= before.addSecs(lifetime).addMSecs(-1));
+        QVERIFY(*session.expiresAt <= after.addSecs(lifetime).addMSecs(1));
+    }
+
+    void nonNumericLifetimeFailsTheRenewal() {
+        server->on("POST", api("auth/refresh/"),
+                   renewalReply(R"({"token":"a","refresh_token":"b","expires_in":"3600"})"));
+        store(oldToken, oldRefresh, 30);
+        const auto before = QCoro::waitFor(sessions->load());
+        const auto restored = run(service->restoreSession());
+        QVERIFY(restored.error && !restored.failure);
+        QCOMPARE(QCoro::waitFor(sessions->load()), before);
+    }
+
+    // A refused refresh token ends the session: announced during use, silent at start-up.
+    // The request that was rejected reports its own 401.
+    void refusedRenewalEndsTheSession_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("duringUse");
+        for (int status : {401, 403, 422}) {
+            QTest::addRow("%d during use", status) << status << true;
+            QTest::addRow("%d at start-up", status) << status << false;
+        }
+    }
+    void refusedRenewalEndsTheSession() {
+        QFETCH(int, status);
+        QFETCH(bool, duringUse);
+        server->on("POST", api("auth/refresh/"), ScriptedReply::json(status, "{}"));
+        store(oldToken, oldRefresh, duringUse ? 3600 : 30);
+        QSignalSpy expired(sessions.get(), &SessionService::onSessionExpired);
+        if (duringUse) {
+            const HttpOutcome outcome = waitOutcome(service->assignedLogbooks(oldToken));
+            QVERIFY(outcome.failure);
+            QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
+            QTRY_COMPARE(expired.size(), 1);
+        } else {
+            const auto restored = run(service->restoreSession());
+            QVERIFY(restored.value && !*restored.value);
+            QTest::qWait(50); // an announcement would have been delivered by now
+            QCOMPARE(expired.size(), 0);
+        }
+        QCOMPARE(QCoro::waitFor(sessions->load()), std::nullopt);
+    }
+
+    void missingRefreshTokenEndsTheSessionWithoutARequest() {
+        store(oldToken, QString(), 3600);
+        QSignalSpy expired(sessions.get(), &SessionService::onSessionExpired);
+        const HttpOutcome outcome = waitOutcome(service->mentorParticipants(oldToken));
+        QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
+        QVERIFY(server->requestsTo(api("auth/refresh/")).isEmpty());
+        QTRY_COMPARE(expired.size(), 1);
+        QCOMPARE(QCoro::waitFor(sessions->load()), std::nullopt);
+    }
+
+    void restoreSession_data() {
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<int>("lifetime");
+        QTest::addColumn<QString>("restoredToken"); // empty: nothing restored
+        QTest::addColumn<int>("renewals");
+        QTest::addColumn<QString>("storedAccessAfter");
+        QTest::addColumn<QString>("storedRefreshAfter");
+        QTest::newRow("nothing stored")
+            << QString() << QString() << 0 << QString() << 0 << QString() << QString();
+        QTest::newRow("access without refresh: cleared")
+            << oldToken << QString() << 3600 << QString() << 0 << QString() << QString();
+        QTest::newRow("refresh without access: left alone")
+            << QString() << oldRefresh << 3600 << QString() << 0 << QString() << oldRefresh;
+        QTest::newRow("expires in 2 minutes: as stored")
+            << oldToken << oldRefresh << 120 << oldToken << 0 << oldToken << oldRefresh;
+        QTest::newRow("expires in 30 seconds: renewed")
+            << oldToken << oldRefresh << 30 << newToken << 1 << newToken << newRefresh;
+        QTest::newRow("expired: renewed")
+            << oldToken << oldRefresh << -600 << newToken << 1 << newToken << newRefresh;
+    }
+    void restoreSession() {
+        QFETCH(QString, access);
+        QFETCH(QString, refresh);
+        QFETCH(int, lifetime);
+        QFETCH(QString, restoredToken);
+        QFETCH(int, renewals);
+        QFETCH(QString, storedAccessAfter);
+        QFETCH(QString, storedRefreshAfter);
+        if (!access.isEmpty() || !refresh.isEmpty()) {
+            store(access, refresh, lifetime);
+        }
+        const auto restored = run(service->restoreSession());
+        QVERIFY2(restored.value, qPrintable(restored.error.value_or(QString())));
+        if (restoredToken.isEmpty()) {
+            QVERIFY(!*restored.value);
+        } else {
+            QVERIFY(*restored.value);
+            QCOMPARE((*restored.value)->accessToken, std::optional<QString>(restoredToken));
+        }
+        QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(renewals));
+        QCOMPARE(storage().read(QStringLiteral("active_session_token")),
+                 storedAccessAfter.isEmpty() ? std::nullopt
+                                             : std::optional<QString>(storedAccessAfter));
+        QCOMPARE(storage().read(QStringLiteral("active_session_refresh_token")),
+                 storedRefreshAfter.isEmpty() ? std::nullopt
+                                              : std::optional<QString>(storedRefreshAfter));
+    }
+
+    void restoreWithoutNetworkKeepsTheSession() {
+        ServerSettings unreachable = server->settings();
+        unreachable.host = QStringLiteral("127.0.0.1:%1").arg(reserveClosedPort());
+        service = std::make_unique<ApiService>(*sessions, unreachable);
+        store(oldToken, oldRefresh, 30);
+        const auto before = QCoro::waitFor(sessions->load());
+        const auto restored = run(service->restoreSession());
+        QVERIFY(restored.failure);
+        QCOMPARE(restored.failure->kind(), HttpFailureKind::connectionError);
+        QVERIFY(requestErrorMessage(*restored.failure)
+                    .startsWith(QStringLiteral("The connection errored: ")));
+        QCOMPARE(QCoro::waitFor(sessions->load()), before);
+    }
+
+    void logoutRevokesAndAlwaysClears_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("server reachable") << true;
+        QTest::newRow("no network") << false;
+    }
+    void logoutRevokesAndAlwaysClears() {
+        QFETCH(bool, reachable);
+        if (!reachable) {
+            ServerSettings unreachable = server->settings();
+            unreachable.host = QStringLiteral("127.0.0.1:%1").arg(reserveClosedPort());
+            service = std::make_unique<ApiService>(*sessions, unreachable);
+        }
+        server->on("POST", api("auth/logout/"), ScriptedReply::json(500, "{}"));
+        store(oldToken, oldRefresh, 3600);
+        QVERIFY(QCoro::waitFor(completes(service->logoutCurrentSession())));
+        QCOMPARE(QCoro::waitFor(sessions->load()), std::nullopt);
+        const auto logouts = server->requestsTo(api("auth/logout/"));
+        QCOMPARE(logouts.size(), qsizetype(reachable ? 1 : 0));
+        if (reachable) {
+            QCOMPARE(logouts[0].body, QByteArray(R"({"refresh_token":"segar-lama"})"));
+            QVERIFY(logouts[0].header("Authorization").isNull());
+        }
+    }
+
+    void errorMessages_data() {
+        QTest::addColumn<HttpFailure>("failure");
+        QTest::addColumn<QString>("message");
+        auto rejected = [](int status, const QByteArray& body) {
+            HttpReply reply;
+            reply.statusCode = status;
+            reply.data = body.isEmpty() ? Json() : parseJson(body);
+            return HttpFailure(HttpFailureKind::badResponse, {}, reply,
+                               describeRejectedStatus(status));
+        };
+        QTest::newRow("server message") << rejected(400, R"({"message":"Email sudah dipakai"})")
+                                        << QStringLiteral("Email sudah dipakai");
+        QTest::newRow("numeric message")
+            << rejected(400, R"({"message":12})") << QStringLiteral("12");
+        QTest::newRow("empty message")
+            << rejected(422, R"({"message":""})") << describeRejectedStatus(422);
+        QTest::newRow("null message")
+            << rejected(401, R"({"message":null})") << describeRejectedStatus(401);
+        QTest::newRow("500 without body") << rejected(500, {}) << describeRejectedStatus(500);
+        const QString noAnswer = QStringLiteral("Server tidak merespons. Periksa koneksi lalu "
+                                                "coba lagi.");
+        QTest::newRow("connect time-out")
+            << HttpFailure(HttpFailureKind::connectTimeout, {}, std::nullopt, QStringLiteral("x"))
+            << noAnswer;
+        QTest::newRow("receive time-out")
+            << HttpFailure(HttpFailureKind::receiveTimeout, {}, std::nullopt, QStringLiteral("x"))
+            << noAnswer;
+        const QString refused = QStringLiteral("The connection errored: Connection refused This "
+                                               "indicates an error which most likely cannot be "
+                                               "solved by the library.");
+        QTest::newRow("connection refused")
+            << HttpFailure(HttpFailureKind::connectionError, {}, std::nullopt, refused) << refused;
+        QTest::newRow("nothing to say")
+            << HttpFailure(HttpFailureKind::other, {}, std::nullopt, QString())
+            << QStringLiteral("Permintaan ke server gagal.");
+    }
+    void errorMessages() {
+        QFETCH(HttpFailure, failure);
+        QFETCH(QString, message);
+        QCOMPARE(requestErrorMessage(failure), message);
+    }
+
+    void rejectedStatusNamesItsClass_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("statusClass");
+        QTest::newRow("1xx") << 101 << QStringLiteral("informational");
+        QTest::newRow("2xx") << 250 << QStringLiteral("success");
+        QTest::newRow("3xx") << 304 << QStringLiteral("redirection");
+        QTest::newRow("4xx") << 404 << QStringLiteral("client error");
+        QTest::newRow("5xx") << 503 << QStringLiteral("server error");
+        QTest::newRow("other") << 700 << QStringLiteral("non-standard");
+    }
+    void rejectedStatusNamesItsClass() {
+        QFETCH(int, status);
+        QFETCH(QString, statusClass);
+        const QString text = describeRejectedStatus(status);
+        QVERIFY(text.contains(QString::number(status)));
+        QVERIFY2(text.contains(QStringLiteral("\"%1\"").arg(statusClass)), qPrintable(text));
+    }
+
+    void freshQueryNeverRepeats() {
+        const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        qint64 previous = 0;
+        for (int i = 0; i < 3; ++i) {
+            const HttpQuery query = ApiService::freshQuery();
+            QCOMPARE(query.size(), qsizetype(1));
+            QCOMPARE(query[0].first, QStringLiteral("_refresh"));
+            bool isNumber = false;
+            const qint64 value = query[0].second.toLongLong(&isNumber);
+            QVERIFY(isNumber);
+            QVERIFY(value > previous);
+            QVERIFY(value >= now && value < now + 60'000'000); // microseconds, not milliseconds
+            previous = value;
+        }
+    }
+
+    // The five live reads: GET, their path, the no-cache headers in order after "Accept",
+    // a numeric "_refresh", no body.
+    void liveReadsGoOutUncached_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("call");
+        QTest::newRow("companionParticipants") << api("mobile/guru/participants/") << 0;
+        QTest::newRow("mentorParticipants") << api("mobile/mentor/participants/") << 1;
+        QTest::newRow("assignedLogbooks") << api("logbook/assigned/") << 2;
+        QTest::newRow("activeMentors") << api("mentors/") << 3;
+        QTest::newRow("adminSummary") << api("mobile/admin/summary/") << 4;
+    }
+    void liveReadsGoOutUncached() {
+        QFETCH(QString, path);
+        QFETCH(int, call);
+        server->on("GET", path, ScriptedReply::json(200, R"({"data":{"x":1}})"));
+        QCoro::Task<HttpReply> (ApiService::*calls[])(QString) = {
+            &ApiService::companionParticipants, &ApiService::mentorParticipants,
+            &ApiService::assignedLogbooks, &ApiService::activeMentors, &ApiService::adminSummary};
+        const HttpOutcome outcome = waitOutcome(((*service).*calls[call])(newToken));
+        QVERIFY(outcome.reply);
+        QVERIFY(outcome.reply->data == parseJson(R"({"data":{"x":1}})"));
+        const auto sent = server->requests();
+        QCOMPARE(sent.size(), qsizetype(1));
+        QCOMPARE(sent[0].method, QByteArray("GET"));
+        QCOMPARE(sent[0].path, path);
+        QVERIFY(sent[0].body.isEmpty());
+        QCOMPARE(sent[0].query.size(), qsizetype(1));
+        QVERIFY(sent[0].rawQuery.startsWith("_refresh="));
+        QVERIFY(sent[0].rawQuery.mid(9).toLongLong() > 0);
+        const QList<QByteArray> names = sent[0].headerNames();
+        const qsizetype accept = names.indexOf("Accept");
+        QVERIFY(accept >= 0);
+        QCOMPARE(names.mid(accept, 4),
+                 (QList<QByteArray>{"Accept", "Authorization", "Cache-Control", "Pragma"}));
+        QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer akses-baru"));
+        QCOMPARE(sent[0].header("Cache-Control"),
+                 QByteArray("no-cache, no-store, must-revalidate"));
+        QCOMPARE(sent[0].header("Pragma"), QByteArray("no-cache"));
+    }
+
+    // Without a token the header is "Bearer " and nothing more; the 401 leads to a renewal
+    // with the stored refresh token and one repetition.
+    void emptyTokenIsRenewedFromTheStore() {
+        store(QString(), oldRefresh, 3600);
+        const HttpOutcome outcome = waitOutcome(service->assignedLogbooks(QString()));
+        QVERIFY(outcome.reply);
+        const auto sent = server->requestsTo(api("logbook/assigned/"));
+        QCOMPARE(sent.size(), qsizetype(2));
+        QCOMPARE(trimmed(sent[0].header("Authorization")), QByteArray("Bearer"));
+        QCOMPARE(sent[1].header("Authorization"), QByteArray("Bearer akses-baru"));
+        QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(1));
+    }
+
+    void gradeSendsFourTypedMembers() {
+        server->on("POST", api("logbook/nilai/"), ScriptedReply::json(201, R"({"success":true})"));
+        const HttpOutcome outcome = waitOutcome(
+            service->gradeLogbook(newToken, 42, QStringLiteral("B"), 4, QStringLiteral("Rapi ★")));
+        QVERIFY(outcome.reply);
+        const auto sent = server->requests();
+        QCOMPARE(sent.size(), qsizetype(1));
+        QCOMPARE(sent[0].method, QByteArray("POST"));
+        QCOMPARE(sent[0].path, api("logbook/nilai/"));
+        QCOMPARE(
+            sent[0].body,
+            QByteArray(R"({"logbook_id":42,"nilai":"B","rating_lapangan":4,"catatan":"Rapi ★"})"));
+        const QList<QByteArray> names = sent[0].headerNames();
+        const qsizetype accept = names.indexOf("Accept");
+        QCOMPARE(names.mid(accept, 3),
+                 (QList<QByteArray>{"Accept", "Authorization", "Content-Type"}));
+        QCOMPARE(sent[0].header("Content-Type"), QByteArray("application/json"));
+        QVERIFY(sent[0].query.isEmpty());
+    }
+
+    // A profile update sends one plain part per field, in order; repeated after a renewal it
+    // sends the same fields again in a fresh form.
+    void profileUpdateSendsTheFieldsInOrder_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("administrator or teacher") << QStringList{
+            QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("phone")};
+        QTest::newRow("mentor") << QStringList{
+            QStringLiteral("name"), QStringLiteral("email"),  QStringLiteral("phone"),
+            QStringLiteral("nip"),  QStringLiteral("bidang"), QStringLiteral("posisi_jabatan")};
+    }
+    void profileUpdateSendsTheFieldsInOrder() {
+        QFETCH(QStringList, names);
+        server->on("POST", api("profile/"), [](const RecordedRequest& request) {
+            return request.header("Authorization") == "Bearer akses-baru"
+                       ? ScriptedReply::json(200, R"({"data":{"user":{}}})")
+                       : ScriptedReply::json(401, "{}");
+        });
+        store(oldToken, oldRefresh, 3600);
+        FormFields fields;
+        for (const QString& name : names) {
+            fields.append({name, name + QStringLiteral(" nilai ★")});
+        }
+        const HttpOutcome outcome = waitOutcome(service->updateProfile(fields, oldToken));
+        QVERIFY(outcome.reply);
+        const auto sent = server->requestsTo(api("profile/"));
+        QCOMPARE(sent.size(), qsizetype(2));
+        QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer akses-lama"));
+        QCOMPARE(sent[1].header("Authorization"), QByteArray("Bearer akses-baru"));
+        for (const RecordedRequest& request : sent) {
+            const QByteArray contentType = request.header("Content-Type");
+            QVERIFY(contentType.startsWith("multipart/form-data; boundary="));
+            const QList<FormPart> parts = parseMultipartForm(contentType, request.body);
+            QCOMPARE(parts.size(), fields.size());
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                QCOMPARE(QString::fromUtf8(parts[i].name), fields[i].first);
+                QCOMPARE(QString::fromUtf8(parts[i].value), fields[i].second);
+                QCOMPARE(parts[i].headers.size(), qsizetype(1));
+            }
+        }
+        QVERIFY(sent[0].header("Content-Type") != sent[1].header("Content-Type"));
+    }
+
+private:
+    void store(const QString& access, const QString& refresh, qint64 lifetime) {
+        QCoro::waitFor(sessions->save(lifetime, refresh, access, storedUser()));
+    }
+    struct SyncStorage {
+        SessionStorage& storage;
+        std::optional<QString> read(const QString& key) {
+            return QCoro::waitFor(storage.read(key));
+        }
+    };
+    SyncStorage storage() { return SyncStorage{sessions->storage()}; }
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<QTemporaryDir> directory;
+    std::unique_ptr<SessionService> sessions;
+    std::unique_ptr<ApiService> service;
+};
+
+QTEST_GUILESS_MAIN(TestApiService)
+#include "tst_api_service.moc"
