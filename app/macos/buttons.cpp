@@ -1,6 +1,7 @@
 #include "macos/buttons.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -53,7 +54,7 @@ void IconButton::paintEvent(QPaintEvent*) {
         painter.setBrush(isDown() ? divider(this) : withOpacity(divider(this), 0.7));
         painter.drawRoundedRect(area, 6, 6);
     }
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         painter.setPen(QPen(withOpacity(accent(this), 0.7), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -112,7 +113,7 @@ void AccentButton::paintEvent(QPaintEvent*) {
         fill = withOpacity(fill, 0.45);
     }
     const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         painter.setPen(QPen(withOpacity(color_, 0.45), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
@@ -123,4 +124,24 @@ void AccentButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 200));
     painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}
+
+void IconButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void IconButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+void AccentButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocusReason(event->reason());
+    QPushButton::focusInEvent(event);
+}
+
+void AccentButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QPushButton::focusOutEvent(event);
 }

@@ -8,6 +8,12 @@
 
 #include <functional>
 
+// True for focus that came from the keyboard, the only focus worth a visible ring.
+inline bool isKeyboardFocusReason(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
 // A small borderless button showing only an icon (the sheet's close cross, the sign-out
 // arrow, toolbar actions). It always has an accessible name, and a tooltip when given one.
 class IconButton : public QAbstractButton {
@@ -28,8 +34,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool keyboardFocus_ = false;
     Icon icon_;
     int buttonSize_ = 26;
     int iconSize_ = 15;
@@ -55,8 +64,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool keyboardFocus_ = false;
     QColor color_;
     bool hovered_ = false;
 };

@@ -1,6 +1,7 @@
 #include "macos/cards.h"
 
 #include "macos/accessibility_settings.h"
+#include "macos/buttons.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -147,8 +148,14 @@ SectionCard::SectionCard(const QString& title, QWidget* child, QWidget* parent)
     titleLabel_ = new TitleLabel(title, 15);
     layout->addWidget(titleLabel_, 0, Qt::AlignLeft);
     layout->addSpacing(14);
-    if (content_) {
-        layout->addWidget(content_);
+    if (content_ && (content_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)) {
+        layout->addWidget(content_, 1);
+    } else {
+        if (content_) {
+            layout->addWidget(content_);
+        }
+        // Content that does not grow stays under the title when the card is taller.
+        layout->addStretch(1);
     }
     setChild(column);
 }
@@ -276,11 +283,13 @@ void HoverCard::keyPressEvent(QKeyEvent* event) {
 }
 
 void HoverCard::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocusReason(event->reason());
     QWidget::focusInEvent(event);
     update();
 }
 
 void HoverCard::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
     QWidget::focusOutEvent(event);
     update();
 }
@@ -296,7 +305,7 @@ void HoverCard::paintEvent(QPaintEvent*) {
     painter.setBrush(backgroundAt(t));
     painter.drawRoundedRect(card, cardRadius, cardRadius);
     paintHairlineBorder(painter, card, cardRadius, divider(this));
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         painter.setPen(QPen(withOpacity(accent(this), 0.6), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);

@@ -106,6 +106,7 @@ private:
     std::function<void()> onTap_;
     bool hovered_ = false;
     bool pressed_ = false;
+    bool keyboardFocus_ = false;
     qreal progress_ = 0;
     QVariantAnimation* animation_;
 };

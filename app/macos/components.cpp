@@ -91,6 +91,8 @@ MiniValue::MiniValue(const QString& label, const QString& value, QWidget* parent
     value_ = new TextLabel(value, uiFont(12, QFont::DemiBold), textPrimary);
     layout->addWidget(label_);
     layout->addWidget(value_);
+    // A tile as tall as its two lines, however tall the row around it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 QString MiniValue::label() const {
@@ -263,7 +265,10 @@ FieldHeading::FieldHeading(const QString& text, QWidget* parent)
 
 InlineNotice::InlineNotice(const QString& message, bool isError, QWidget* parent)
     : QWidget(parent), isError_(isError) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Full width, exactly as tall as the wrapped message.
+    QSizePolicy own(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    own.setHeightForWidth(true);
+    setSizePolicy(own);
     const Tone tone = this->tone();
     const ColorRole toneRole = [tone](const QWidget* w) { return toneColor(tone, w); };
     auto* layout = new QHBoxLayout(this);
@@ -271,10 +276,12 @@ InlineNotice::InlineNotice(const QString& message, bool isError, QWidget* parent
     layout->setSpacing(8);
     icon_ =
         new IconView(isError ? Icon::exclamationCircle : Icon::exclamationTriangle, 16, toneRole);
-    message_ = new TextLabel(message, uiFont(12), toneRole);
-    message_->setWordWrap(true);
+    message_ = new ElidedLabel(message, uiFont(12), 0, toneRole);
     message_->setLineHeight(1.35);
-    message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    message_->setSizePolicy(policy);
     layout->addWidget(icon_, 0, Qt::AlignTop);
     layout->addWidget(message_, 1);
     setAccessibleName(message);
@@ -400,7 +407,7 @@ ErrorState::ErrorState(const QString& message, std::function<void()> onRetry, QW
     outer->addStretch(1);
     auto* column = new QWidget;
     column->setMaximumWidth(520);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
@@ -411,6 +418,11 @@ ErrorState::ErrorState(const QString& message, std::function<void()> onRetry, QW
     }
     layout->addWidget(notice_);
     layout->addWidget(retry_, 0, Qt::AlignHCenter);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred: the column takes up to 520 of the width, the rest is split on both sides.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(1);
 }

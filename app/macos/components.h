@@ -221,7 +221,7 @@ protected:
 private:
     bool isError_;
     IconView* icon_;
-    TextLabel* message_;
+    ElidedLabel* message_;
 };
 
 // An icon (14, textSecondary), a gap of 7 and the text (12, at most 2 lines), "-" for an

@@ -2,12 +2,13 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <coroutine>
 
 namespace {
 
@@ -145,19 +146,35 @@ void ImageLoader::load(const QUrl& url, QObject* context, Callback callback) {
             [pending, callback] { callback(pending->image, pending->error); });
 }
 
+namespace {
+
+// Suspends a coroutine until the loader's callback for one address has run.
+struct ImageAwaiter {
+    ImageLoader* loader;
+    QUrl url;
+    QImage image;
+    QString error;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        loader->load(url, loader, [this, waiting](const QImage& loaded, const QString& failure) {
+            image = loaded;
+            error = failure;
+            waiting.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
 QCoro::Task<QImage> ImageLoader::load(const QUrl& url) {
-    if (const auto image = cached(url)) {
-        co_return *image;
+    ImageAwaiter awaiter{this, url, {}, {}};
+    co_await awaiter;
+    if (awaiter.image.isNull()) {
+        throw ImageLoadError(url, awaiter.error);
     }
-    QPointer<PendingImage> pending = pendingFor(url);
-    co_await qCoro(pending.data(), &PendingImage::done);
-    if (!pending) {
-        throw ImageLoadError(url, QStringLiteral("Pemuatan gambar dibatalkan"));
-    }
-    if (pending->image.isNull()) {
-        throw ImageLoadError(url, pending->error);
-    }
-    co_return pending->image;
+    co_return awaiter.image;
 }
 
 #include "image_loader.moc"

@@ -6,10 +6,10 @@
 #include <QtMath>
 
 TextLabel::TextLabel(const QString& text, const QFont& font, ColorRole color, QWidget* parent)
-    : QLabel(parent), color_(std::move(color)), plainText_(text) {
+    : QLabel(parent), color_(std::move(color)) {
     setFont(font);
     setTextFormat(Qt::PlainText);
-    applyText();
+    setText(text);
     applyColor();
 }
 
@@ -18,29 +18,10 @@ void TextLabel::setColorRole(ColorRole color) {
     applyColor();
 }
 
-void TextLabel::setLineHeight(qreal factor) {
-    lineHeight_ = factor;
-    applyText();
-}
-
 void TextLabel::setPlainText(const QString& text) {
-    plainText_ = text;
-    applyText();
-}
-
-void TextLabel::applyText() {
-    if (qFuzzyCompare(lineHeight_, 1.0)) {
-        setTextFormat(Qt::PlainText);
-        setText(plainText_);
-        return;
-    }
-    setTextFormat(Qt::RichText);
-    QString body = plainText_.toHtmlEscaped();
-    body.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>")
-                .arg(qRound(lineHeight_ * 100))
-                .arg(body));
-    setAccessibleName(plainText_);
+    setText(text);
+    updateGeometry();
+    update();
 }
 
 void TextLabel::applyColor() {
@@ -79,10 +60,24 @@ QSize TitleLabel::minimumSizeHint() const {
 
 ElidedLabel::ElidedLabel(const QString& text, const QFont& font, int maxLines, ColorRole color,
                          QWidget* parent)
-    : TextLabel(text, font, std::move(color), parent), maxLines_(std::max(1, maxLines)) {
+    : TextLabel(text, font, std::move(color), parent), maxLines_(std::max(0, maxLines)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void ElidedLabel::setLineHeight(qreal factor) {
+    lineHeight_ = factor;
+    updateGeometry();
+    update();
+}
+
+qreal ElidedLabel::lineExtent() const {
+    const QFontMetricsF metrics(font());
+    if (lineHeight_ <= 0) {
+        return metrics.lineSpacing();
+    }
+    return std::max(metrics.height(), lineHeight_ * font().pixelSize());
 }
 
 QStringList ElidedLabel::visibleLines(int width) const {
@@ -104,7 +99,7 @@ QStringList ElidedLabel::visibleLines(int width) const {
             break;
         }
         line.setLineWidth(width);
-        if (lines.size() == maxLines_ - 1) {
+        if (maxLines_ > 0 && lines.size() == maxLines_ - 1) {
             // The last line takes the rest of the text, cut with an ellipsis if needed.
             const QString rest = text.mid(line.textStart()).simplified();
             lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
@@ -124,30 +119,34 @@ QSize ElidedLabel::sizeHint() const {
 
 QSize ElidedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("W…")), metrics.height()};
+    return {metrics.horizontalAdvance(QStringLiteral("W…")), qCeil(lineExtent())};
 }
 
 int ElidedLabel::heightForWidth(int width) const {
-    const QFontMetrics metrics(font());
-    const int lines = std::max<int>(1, visibleLines(width).size());
-    return lines * metrics.lineSpacing() - metrics.leading();
+    const qsizetype lines = std::max<qsizetype>(1, visibleLines(width).size());
+    return qCeil(lines * lineExtent());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    const QRect area = contentsRect();
+    const QFontMetricsF metrics(font());
+    const QRectF area = contentsRect();
     const QStringList lines = visibleLines(area.width());
-    const int total = lines.size() * metrics.lineSpacing() - metrics.leading();
-    int y = area.top();
+    const qreal extent = lineExtent();
+    qreal y = area.top();
+    const qreal total = lines.size() * extent;
     if (alignment() & Qt::AlignVCenter) {
-        y += std::max(0, (area.height() - total) / 2);
+        y += std::max<qreal>(0, (area.height() - total) / 2);
     }
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     for (const QString& line : lines) {
-        painter.drawText(QRect(area.left(), y, area.width(), metrics.height()),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-        y += metrics.lineSpacing();
+        // Half of the extra line height above the glyphs, half below.
+        const qreal top = y + (extent - metrics.height()) / 2;
+        painter.drawText(
+            QRectF(area.left(), top, area.width(), metrics.height()),
+            (horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, line);
+        y += extent;
     }
 }

@@ -14,22 +14,16 @@ public:
               QWidget* parent = nullptr);
 
     void setColorRole(ColorRole color);
-    // Spacing between wrapped lines as a factor of the font size (1 = the font's own).
-    // Shown through rich text; text() then holds markup, plainText() the text itself.
-    void setLineHeight(qreal factor);
     void setPlainText(const QString& text);
-    const QString& plainText() const { return plainText_; }
+    QString plainText() const { return text(); }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void applyColor();
-    void applyText();
 
     ColorRole color_;
-    QString plainText_;
-    qreal lineHeight_ = 1.0;
 };
 
 // A heading in titleStyle: bold, tight letter spacing, line height (size + 6) / size.
@@ -47,8 +41,10 @@ private:
     qreal size_;
 };
 
-// A label of at most `maxLines` lines whose last line ends with an ellipsis when the text
-// does not fit. text() and the accessible name keep the whole text.
+// Text wrapped at word boundaries to at most `maxLines` lines (0: no limit), the last one
+// ending with an ellipsis when the text does not fit, with an optional line height (a factor
+// of the font size, the extra space split above and below each line). text() and the
+// accessible name keep the whole text.
 class ElidedLabel : public TextLabel {
     Q_OBJECT
 
@@ -57,6 +53,9 @@ public:
                 QWidget* parent = nullptr);
 
     int maxLines() const { return maxLines_; }
+    void setLineHeight(qreal factor);
+    // The height of one line as painted.
+    qreal lineExtent() const;
     // The lines as painted at the given width.
     QStringList visibleLines(int width) const;
 
@@ -70,4 +69,5 @@ protected:
 
 private:
     int maxLines_;
+    qreal lineHeight_ = 0;
 };

@@ -59,7 +59,7 @@ bool paletteIsDark(const QPalette& palette) {
 } // namespace
 
 QPalette lightPalette() {
-    return buildPalette({
+    static const QPalette palette = buildPalette({
         .canvas = 0xFFF5F5F7,
         .surface = 0xFFFFFFFF,
         .surfaceAlt = 0xFFF0F0F3,
@@ -72,10 +72,11 @@ QPalette lightPalette() {
         .mid = 0xFFC7C7CC,
         .dark = 0xFF8E8E93,
     });
+    return palette;
 }
 
 QPalette darkPalette() {
-    return buildPalette({
+    static const QPalette palette = buildPalette({
         .canvas = 0xFF1C1C1E,
         .surface = 0xFF2C2C2E,
         .surfaceAlt = 0xFF3A3A3C,
@@ -88,6 +89,7 @@ QPalette darkPalette() {
         .mid = 0xFF545458,
         .dark = 0xFF101012,
     });
+    return palette;
 }
 
 bool systemAppearanceIsDark() {
@@ -128,10 +130,17 @@ void ThemeController::update() {
     applying_ = true;
     const bool dark = systemAppearanceIsDark();
     applying_ = false;
-    if (dark != dark_) {
+    const bool changed = dark != dark_;
+    if (changed || !ownPaletteInForce()) {
         apply(dark);
+    }
+    if (changed) {
         emit appearanceChanged(dark);
     }
+}
+
+bool ThemeController::ownPaletteInForce() const {
+    return QGuiApplication::palette() == (dark_ ? darkPalette() : lightPalette());
 }
 
 void ThemeController::apply(bool dark) {
@@ -142,11 +151,18 @@ void ThemeController::apply(bool dark) {
 }
 
 bool ThemeController::eventFilter(QObject* watched, QEvent* event) {
+    if (applying_ || updateScheduled_) {
+        return QObject::eventFilter(watched, event);
+    }
+    // The platform announces an appearance change to every window; a palette change matters
+    // only when it replaced ours (our own changes, reading the platform's palette included,
+    // leave ours in force and must not start another reading).
     const auto type = event->type();
-    if ((type == QEvent::ThemeChange || type == QEvent::ApplicationPaletteChange) && !applying_ &&
-        !updateScheduled_) {
-        // One announcement reaches every window and widget: read the appearance once after
-        // they have all been told.
+    const bool themeChanged = type == QEvent::ThemeChange;
+    const bool paletteReplaced =
+        type == QEvent::ApplicationPaletteChange && watched == application_ && !ownPaletteInForce();
+    if (themeChanged || paletteReplaced) {
+        // Read the appearance once, after every window has been told.
         updateScheduled_ = true;
         QTimer::singleShot(0, this, &ThemeController::update);
     }

@@ -18,8 +18,9 @@ QPalette darkPalette();
 bool systemAppearanceIsDark();
 
 // Applies the theme matching the system appearance to the application, and again whenever
-// the platform announces a theme or palette change. Components read their colours when they
-// paint or on PaletteChange, so a switch re-colours the whole window live.
+// the platform announces a theme change or something replaces the application's palette. Components
+// read their colours when they paint or on PaletteChange, so a switch re-colours the whole window
+// live.
 class ThemeController : public QObject {
     Q_OBJECT
 
@@ -41,6 +42,7 @@ protected:
 
 private:
     void apply(bool dark);
+    bool ownPaletteInForce() const;
 
     QApplication* application_;
     bool dark_ = false;
