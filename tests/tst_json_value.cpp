@@ -26,6 +26,12 @@ private slots:
         QCOMPARE(jsonText(parseJson(json)), text);
     }
 
+    void textFormOfBadUtf8InsideArrayDoesNotThrow() {
+        // Only a value built in code can hold such bytes (the parser refuses them).
+        const Json array = Json::array({std::string("a\xff")});
+        QCOMPARE(jsonText(array), QStringLiteral("[\"a\uFFFD\"]"));
+    }
+
     void presentMemberSkipsNullAndNonObjects() {
         const Json object = parseJson(R"({"a": null, "b": "", "c": 0})");
         QVERIFY(presentMember(object, "a") == nullptr);

@@ -13,8 +13,10 @@ QString jsonText(const Json& value) {
         return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
     default:
         // Integers print their digits; reals print the shortest form that reads back the
-        // same, always with a fraction or an exponent ("4.0", "0.1", "1e+21").
-        return qtText(value.dump());
+        // same, always with a fraction or an exponent ("4.0", "0.1", "1e+21"). A text inside
+        // an array or object that is not valid UTF-8 prints with replacement characters
+        // instead of throwing: reading a value never fails.
+        return qtText(value.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
 }
 
