@@ -286,6 +286,10 @@ private slots:
         QTest::newRow("blank") << u"   "_qs << u"-"_qs;
         QTest::newRow("underscores only") << u"___"_qs << QString();
         QTest::newRow("review pending") << u"menunggu_review"_qs << u"Menunggu Review"_qs;
+        QTest::newRow("tab is not a separator") << u"a\tB_c"_qs << u"A\tb C"_qs;
+        QTest::newRow("digits and capitals inside") << u"TAHAP_2B"_qs << u"Tahap 2b"_qs;
+        QTest::newRow("letters beyond ASCII") << u" ÉTÉ__ÇOK_güzel "_qs << u"Été Çok Güzel"_qs;
+        QTest::newRow("beyond ASCII, underscores only") << u"_é_"_qs << u"É"_qs;
     }
     void readableStatus() {
         QFETCH(QString, text);
@@ -552,6 +556,40 @@ private slots:
         QCOMPARE(second.division, QString()); // a present empty text wins
         QCOMPARE(second.position, u"Kepala Gudang"_qs);
         QVERIFY(second.certifications.isEmpty());
+    }
+
+    // Servers differ in the order of members; the records must not depend on it.
+    void memberOrderDoesNotMatter() {
+        const Json participant = json(R"({"id": 4, "name": "Ani", "phone_number": "0857",
+            "asal_sekolah": "SMK 1", "program": "Multimedia", "present_percent": 80,
+            "grade": "B", "performance_rating": 3.5,
+            "attendance_today": {"date": "2024-05-01", "check_in_time": "07:10",
+                                 "check_in_status": "tepat_waktu"}})");
+        const Json logbook = json(R"({"id": 9, "participant": "Ani", "title": "Poster",
+            "summary": "Desain", "evidence_files": [{"url": "a.png", "name": "Poster",
+            "mime_type": "image/png", "file_size": 12}], "status": "dinilai",
+            "date": "2024-05-01", "grade": "A", "field_rating": 4, "note": "Rapi"})");
+        const Json mentor = json(R"({"id": 2, "name": "Rina", "email": "r@contoh.id",
+            "no_hp": "0813", "nip": "1985", "field": "Keuangan", "position": "Staf",
+            "certifications": [{"id": 1, "nama_sertifikasi": "Brevet",
+                                "instansi_pemberi": "IAI"}]})");
+        const auto reversed = [](const Json& object) {
+            const auto& members = object.get_ref<const Json::object_t&>();
+            Json result = Json::object();
+            for (auto it = members.rbegin(); it != members.rend(); ++it) {
+                result[it->first] = it->second;
+            }
+            return result;
+        };
+        QCOMPARE(compactJson(reversed(json(R"({"a": 1, "b": 2})"))),
+                 QByteArray(R"({"b":2,"a":1})"));
+        QVERIFY(WindowsParticipant::fromJson(reversed(participant)) ==
+                WindowsParticipant::fromJson(participant));
+        QCOMPARE(WindowsParticipant::fromJson(reversed(participant)).school, u"SMK 1"_qs);
+        QVERIFY(WindowsLogbook::fromJson(reversed(logbook)) == WindowsLogbook::fromJson(logbook));
+        QCOMPARE(WindowsLogbook::fromJson(reversed(logbook)).evidenceFiles.size(), 1);
+        QVERIFY(InternshipMentor::fromJson(reversed(mentor)) == InternshipMentor::fromJson(mentor));
+        QCOMPARE(InternshipMentor::fromJson(reversed(mentor)).phone, u"0813"_qs);
     }
 
     void trendKeepsPlottableDaysInReplyOrder() {

@@ -24,7 +24,9 @@ const QList<WindowsParticipant>& participants() {
              "major": "Akuntansi", "phone": "0857"},
             {"id": 3, "name": "Ani", "asal_sekolah": "Politeknik Negeri Malang",
              "program": "Teknik Informatika",
-             "attendance_today": {"check_in_status": "terlambat"}}]}})"));
+             "attendance_today": {"check_in_status": "terlambat"}},
+            {"id": 4, "name": "Çağlar Nur", "school": "Sekolah Indonesia Ankara",
+             "major": "Tata Boga"}]}})"));
     return list;
 }
 
@@ -73,8 +75,8 @@ private slots:
     void participants_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<qsizetype>>("positions");
-        QTest::newRow("empty") << QString() << QList<qsizetype>{0, 1, 2};
-        QTest::newRow("only blanks") << u"  \t "_qs << QList<qsizetype>{0, 1, 2};
+        QTest::newRow("empty") << QString() << QList<qsizetype>{0, 1, 2, 3};
+        QTest::newRow("only blanks") << u"  \t "_qs << QList<qsizetype>{0, 1, 2, 3};
         QTest::newRow("name in capitals") << u"BUDI"_qs << QList<qsizetype>{0};
         QTest::newRow("name with blanks around") << u" sari "_qs << QList<qsizetype>{1};
         QTest::newRow("school") << u"surabaya"_qs << QList<qsizetype>{0};
@@ -84,6 +86,9 @@ private slots:
         QTest::newRow("phone is not searched") << u"0812"_qs << QList<qsizetype>{};
         QTest::newRow("attendance is not searched") << u"terlambat"_qs << QList<qsizetype>{};
         QTest::newRow("no match") << u"zzz"_qs << QList<qsizetype>{};
+        QTest::newRow("letters beyond ASCII") << u"ÇAĞ"_qs << QList<qsizetype>{3};
+        QTest::newRow("ASCII query in a field beyond ASCII") << u"nur"_qs << QList<qsizetype>{3};
+        QTest::newRow("query beyond ASCII, fields in ASCII") << u"é"_qs << QList<qsizetype>{};
     }
     void participants() {
         QFETCH(QString, text);
@@ -132,7 +137,7 @@ private slots:
     void entriesAtGivesTheMatchingRecords() {
         const QList<WindowsParticipant> found =
             entriesAt(::participants(), filterParticipants(::participants(), u"i"_qs));
-        QCOMPARE(found.size(), 3);
+        QCOMPARE(found.size(), 4);
         const QList<WindowsParticipant> one =
             entriesAt(::participants(), filterParticipants(::participants(), u"sari"_qs));
         QCOMPARE(one.size(), 1);

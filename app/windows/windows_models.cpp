@@ -4,8 +4,52 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
+
+// Looks up the members of one entry. Each search starts after the member found last: servers
+// send the members of every entry in one fixed order and the records ask for them in much the
+// same order, so most searches end at the first member looked at. Any other order still finds
+// every member; it only costs a longer search. Ten thousand entries of a dozen members each
+// make this lookup a large part of reading a reply.
+class Members {
+public:
+    explicit Members(const Json& object) {
+        if (const auto* members = object.get_ptr<const Json::object_t*>()) {
+            m_first = members->data();
+            m_count = members->size();
+        }
+    }
+
+    // The member `key` when it is there and not null ("present"), otherwise nullptr.
+    const Json* present(std::string_view key) {
+        for (std::size_t looked = 0; looked < m_count; ++looked) {
+            const std::size_t index = (m_next + looked) % m_count;
+            const auto& [name, value] = m_first[index];
+            if (name.size() == key.size() && name == key) {
+                m_next = index + 1;
+                return value.is_null() ? nullptr : &value;
+            }
+        }
+        return nullptr;
+    }
+
+    // The first of `keys` that is present; an empty text counts as present.
+    const Json* firstPresent(std::initializer_list<std::string_view> keys) {
+        for (const std::string_view key : keys) {
+            if (const Json* value = present(key)) {
+                return value;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const Json::object_t::value_type* m_first = nullptr;
+    std::size_t m_count = 0;
+    std::size_t m_next = 0;
+};
 
 // A missing member read as JSON null, which every value rule treats as missing.
 const Json& orNull(const Json* value) {
@@ -88,82 +132,84 @@ template <typename Record> QList<Record> readRecords(const Json& reply, const ch
 // --- Records
 
 std::optional<WindowsEvidenceFile> WindowsEvidenceFile::fromJson(const Json& object) {
-    const QString url = textOr(presentMember(object, "url"), QString()).trimmed();
+    Members members(object);
+    const QString url = textOr(members.present("url"), QString()).trimmed();
     if (url.isEmpty()) {
         return std::nullopt;
     }
     WindowsEvidenceFile file;
     file.url = url;
-    if (const Json* name = presentMember(object, "name")) {
+    if (const Json* name = members.present("name")) {
         const QString trimmed = jsonText(*name).trimmed();
         if (!trimmed.isEmpty()) {
             file.name = trimmed;
         }
     }
-    file.mimeType = nullableText(presentMember(object, "mime_type"));
-    if (const Json* size = presentMember(object, "file_size")) {
+    file.mimeType = nullableText(members.present("mime_type"));
+    if (const Json* size = members.present("file_size")) {
         file.fileSize = readInt(*size);
     }
     return file;
 }
 
 WindowsParticipant WindowsParticipant::fromJson(const Json& object) {
+    Members members(object);
     WindowsParticipant participant;
-    participant.id = readInt(presentMember(object, "id"));
-    participant.name = textOr(presentMember(object, "name"), participant.name);
-    participant.profilePhoto = nullableText(presentMember(object, "profile_photo"));
-    participant.phone = textOr(firstPresent(object, {"phone", "phone_number"}), QString());
-    participant.school = textOr(firstPresent(object, {"school", "asal_sekolah"}), QString());
-    participant.major = textOr(firstPresent(object, {"major", "program"}), QString());
+    participant.id = readInt(members.present("id"));
+    participant.name = textOr(members.present("name"), participant.name);
+    participant.profilePhoto = nullableText(members.present("profile_photo"));
+    participant.phone = textOr(members.firstPresent({"phone", "phone_number"}), QString());
+    participant.school = textOr(members.firstPresent({"school", "asal_sekolah"}), QString());
+    participant.major = textOr(members.firstPresent({"major", "program"}), QString());
     participant.attendancePercent =
-        readInt(firstPresent(object, {"attendance_percent", "present_percent"}));
-    participant.grade = textOr(presentMember(object, "grade"), participant.grade);
-    participant.performanceRating =
-        readDouble(presentMember(object, "performance_rating")).value_or(0.0);
+        readInt(members.firstPresent({"attendance_percent", "present_percent"}));
+    participant.grade = textOr(members.present("grade"), participant.grade);
+    participant.performanceRating = readDouble(members.present("performance_rating")).value_or(0.0);
 
-    const Json* today = presentMember(object, "attendance_today");
+    const Json* today = members.present("attendance_today");
     if (today != nullptr && today->is_object()) {
-        participant.attendanceDate = nullableText(presentMember(*today, "date"));
-        participant.checkInTime = nullableText(presentMember(*today, "check_in_time"));
-        participant.checkInStatus = nullableText(presentMember(*today, "check_in_status"));
-        participant.checkOutTime = nullableText(presentMember(*today, "check_out_time"));
-        participant.checkOutStatus = nullableText(presentMember(*today, "check_out_status"));
+        Members day(*today);
+        participant.attendanceDate = nullableText(day.present("date"));
+        participant.checkInTime = nullableText(day.present("check_in_time"));
+        participant.checkInStatus = nullableText(day.present("check_in_status"));
+        participant.checkOutTime = nullableText(day.present("check_out_time"));
+        participant.checkOutStatus = nullableText(day.present("check_out_status"));
     }
     return participant;
 }
 
 WindowsLogbook WindowsLogbook::fromJson(const Json& object) {
+    Members members(object);
     WindowsLogbook logbook;
-    logbook.id = readInt(presentMember(object, "id"));
-    logbook.participant = textOr(presentMember(object, "participant"), logbook.participant);
-    logbook.title = textOr(presentMember(object, "title"), logbook.title);
-    logbook.summary = textOr(presentMember(object, "summary"), QString());
-
+    logbook.id = readInt(members.present("id"));
+    logbook.participant = textOr(members.present("participant"), logbook.participant);
+    logbook.title = textOr(members.present("title"), logbook.title);
+    logbook.summary = textOr(members.present("summary"), QString());
+    const Json& files = orNull(members.present("evidence_files"));
     logbook.evidenceFiles =
-        readWindowsEvidenceFiles(orNull(presentMember(object, "evidence_files")),
-                                 textOr(presentMember(object, "evidence"), QString()));
+        readWindowsEvidenceFiles(files, textOr(members.present("evidence"), QString()));
 
-    const Json* status = firstPresent(object, {"review_status", "status"});
+    const Json* status = members.firstPresent({"review_status", "status"});
     logbook.status = status != nullptr ? readableStatus(jsonText(*status)) : logbook.status;
-    logbook.date = textOr(presentMember(object, "date"), logbook.date);
-    logbook.grade = nullableText(presentMember(object, "grade"));
-    if (const Json* rating = presentMember(object, "field_rating")) {
+    logbook.date = textOr(members.present("date"), logbook.date);
+    logbook.grade = nullableText(members.present("grade"));
+    if (const Json* rating = members.present("field_rating")) {
         logbook.fieldRating = readInt(*rating);
     }
-    logbook.note = nullableText(presentMember(object, "note"));
-    logbook.participantComment = nullableText(presentMember(object, "participant_comment"));
-    logbook.participantCommentedAt =
-        nullableText(presentMember(object, "participant_commented_at"));
+    logbook.note = nullableText(members.present("note"));
+    logbook.participantComment = nullableText(members.present("participant_comment"));
+    logbook.participantCommentedAt = nullableText(members.present("participant_commented_at"));
     return logbook;
 }
 
 WindowsAttendanceTrend WindowsAttendanceTrend::fromJson(const Json& object) {
+    Members members(object);
     WindowsAttendanceTrend day;
-    day.date = textOr(presentMember(object, "date"), QString());
-    day.checkInMinutes = minutesFromClock(presentMember(object, "avg_check_in_time"));
-    day.checkOutMinutes = minutesFromClock(presentMember(object, "avg_check_out_time"));
-    day.checkInCount = readInt(presentMember(object, "check_in_count"));
-    day.checkOutCount = readInt(presentMember(object, "check_out_count"));
+    day.date = textOr(members.present("date"), QString());
+    day.checkInMinutes = minutesFromClock(members.present("avg_check_in_time"));
+    day.checkOutMinutes = minutesFromClock(members.present("avg_check_out_time"));
+    day.checkInCount = readInt(members.present("check_in_count"));
+    day.checkOutCount = readInt(members.present("check_out_count"));
     return day;
 }
 
@@ -244,7 +290,53 @@ const Json* firstPresent(const Json& object, std::initializer_list<const char*> 
     return nullptr;
 }
 
+namespace {
+
+bool isAscii(QStringView text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// readableStatus for plain ASCII, the form every status code takes, in one pass and one
+// allocation. Gives the same result as the general form below.
+QString readableAsciiStatus(QStringView text) {
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return QStringLiteral("-");
+    }
+    QString readable;
+    readable.reserve(trimmed.size());
+    bool pieceStarts = true;
+    for (const QChar c : trimmed) {
+        char16_t unit = c.unicode();
+        if (unit == u'_' || unit == u' ') {
+            pieceStarts = true;
+            continue;
+        }
+        if (pieceStarts && !readable.isEmpty()) {
+            readable += u' ';
+        }
+        if (pieceStarts && unit >= u'a' && unit <= u'z') {
+            unit = static_cast<char16_t>(unit - u'a' + u'A');
+        } else if (!pieceStarts && unit >= u'A' && unit <= u'Z') {
+            unit = static_cast<char16_t>(unit - u'A' + u'a');
+        }
+        readable += QChar(unit);
+        pieceStarts = false;
+    }
+    return readable;
+}
+
+} // namespace
+
 QString readableStatus(const QString& text) {
+    if (isAscii(text)) {
+        return readableAsciiStatus(text);
+    }
     const QString spaced = text.trimmed().toLower().replace(u'_', u' ');
     if (spaced.isEmpty()) {
         return QStringLiteral("-");

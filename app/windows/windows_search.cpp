@@ -2,8 +2,36 @@
 
 namespace {
 
+// Whether `field`, lower-cased, contains `query` (already lower-case). Names, schools and titles
+// are nearly always plain ASCII; those are compared in place, without making a lower-cased copy
+// of every field on every keystroke. Other texts take Unicode's full lower-casing.
 bool fieldContains(const QString& field, const QString& query) {
-    return field.toLower().contains(query);
+    const qsizetype fieldSize = field.size();
+    const qsizetype querySize = query.size();
+    const QChar* text = field.constData();
+    for (qsizetype i = 0; i < fieldSize; ++i) {
+        if (text[i].unicode() >= 0x80) {
+            return field.toLower().contains(query);
+        }
+    }
+    if (querySize == 0) {
+        return true;
+    }
+    const QChar* wanted = query.constData();
+    const auto lower = [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+    };
+    for (qsizetype start = 0; start + querySize <= fieldSize; ++start) {
+        qsizetype matched = 0;
+        while (matched < querySize && lower(text[start + matched]) == wanted[matched].unicode()) {
+            ++matched;
+        }
+        if (matched == querySize) {
+            return true;
+        }
+    }
+    return false;
 }
 
 template <typename Record, typename Matches>
