@@ -205,6 +205,8 @@ void BM_ParticipantsBytesToRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// The readers alone, on a decoded reply. Freeing the lists read in the previous round is left
+// out here (it is measured by the benchmarks from bytes above).
 void BM_ParticipantsReadersOnly(benchmark::State& state) {
     const Json reply = parseJson(participantsBytes());
     for (auto _ : state) {
@@ -212,6 +214,10 @@ void BM_ParticipantsReadersOnly(benchmark::State& state) {
         QList<WindowsAttendanceTrend> trend = readWindowsAttendanceTrend(reply);
         benchmark::DoNotOptimize(participants);
         benchmark::DoNotOptimize(trend);
+        state.PauseTiming();
+        participants = {};
+        trend = {};
+        state.ResumeTiming();
     }
 }
 
@@ -263,6 +269,9 @@ void BM_LogbooksReaderOnly(benchmark::State& state) {
     for (auto _ : state) {
         QList<WindowsLogbook> logbooks = readWindowsLogbooks(reply);
         benchmark::DoNotOptimize(logbooks);
+        state.PauseTiming();
+        logbooks = {};
+        state.ResumeTiming();
     }
 }
 
@@ -271,6 +280,9 @@ void BM_MentorsReaderOnly(benchmark::State& state) {
     for (auto _ : state) {
         QList<InternshipMentor> mentors = readWindowsMentors(reply);
         benchmark::DoNotOptimize(mentors);
+        state.PauseTiming();
+        mentors = {};
+        state.ResumeTiming();
     }
 }
 

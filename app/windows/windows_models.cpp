@@ -1,7 +1,8 @@
 #include "windows/windows_models.h"
 
-#include <QStringList>
+#include <QList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
