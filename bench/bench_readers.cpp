@@ -190,6 +190,7 @@ void BM_ParticipantsParseOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(reply);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["reply_bytes"] = static_cast<double>(bytes.size());
 }
 
 // What the shell does with a mentor's participants reply: the participants and the trend.
@@ -252,6 +253,7 @@ void BM_LogbooksParseOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(reply);
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["reply_bytes"] = static_cast<double>(bytes.size());
 }
 
 void BM_LogbooksBytesToRecords(benchmark::State& state) {
