@@ -3,21 +3,12 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
 
 QColor pick(const QWidget* widget, QRgb light, QRgb dark) {
     return QColor::fromRgba(isDark(widget) ? dark : light);
-}
-
-// The first character of a word, keeping a surrogate pair whole.
-QString firstCharacter(const QString& word) {
-    if (word.size() >= 2 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate()) {
-        return word.left(2);
-    }
-    return word.left(1);
 }
 
 } // namespace
@@ -107,16 +98,4 @@ TextStyle titleStyle(const QWidget* widget, qreal size) {
 
 QString clock(const QDateTime& time) {
     return time.toString(QStringLiteral("HH:mm"));
-}
-
-QString initialsFor(const QString& name) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList parts = name.trimmed().split(blanks, Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.first().isEmpty()) {
-        return QStringLiteral("?");
-    }
-    if (parts.size() == 1) {
-        return firstCharacter(parts.first()).toUpper();
-    }
-    return (firstCharacter(parts.first()) + firstCharacter(parts.last())).toUpper();
 }

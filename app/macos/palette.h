@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/windows_models.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -64,6 +66,4 @@ TextStyle titleStyle(const QWidget* widget, qreal size);
 // "HH:mm" as the time reads in its own zone (09:03, 00:00).
 QString clock(const QDateTime& time);
 
-// One or two upper-case initials of a name: the first letters of its first and last words
-// ("siti nur aisyah" gives "SA", "ani" gives "A"); "?" for an empty or blank name.
-QString initialsFor(const QString& name);
+// initialsFor(name), the avatar fallback's initials, lives with the monitoring records.
