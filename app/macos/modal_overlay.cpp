@@ -1,0 +1,178 @@
+#include "macos/modal_overlay.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+constexpr auto overlayMarker = "kestrelModalOverlay";
+
+bool animationsDisabled(const QWidget* widget) {
+    // The accessibility scope's reduce-motion flag travels down the tree as a dynamic
+    // property of the window, so this layer does not depend on the screens above it.
+    if (widget && widget->window()->property("kestrelReduceMotion").toBool()) {
+        return true;
+    }
+    return !QApplication::isEffectEnabled(Qt::UI_AnimateMenu) &&
+           qEnvironmentVariableIsSet("KESTREL_REDUCE_MOTION");
+}
+} // namespace
+
+ModalOverlay::ModalOverlay(QWidget* window, QWidget* panel, const Options& options)
+    : QWidget(window), window_(window), panel_(panel), options_(options) {
+    setProperty(overlayMarker, true);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    future_ = promise_.future();
+    promise_.start();
+
+    panel_->setParent(this);
+    panel_->show();
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    layoutPanel();
+    raise();
+    show();
+
+    if (options_.transitionMs > 0 && !animationsDisabled(window)) {
+        auto* effect = new QGraphicsOpacityEffect(panel_);
+        effect->setOpacity(0.0);
+        panel_->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", panel_);
+        fade->setDuration(options_.transitionMs);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(fade, &QPropertyAnimation::finished, panel_,
+                [panel = panel_] { panel->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    // Keyboard input goes to the panel, not to the window behind.
+    QWidget* first = panel_->focusProxy() ? panel_->focusProxy() : panel_;
+    if (panel_->focusPolicy() == Qt::NoFocus) {
+        panel_->setFocusPolicy(Qt::StrongFocus);
+    }
+    first->setFocus(Qt::OtherFocusReason);
+    if (!panel_->isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+ModalOverlay::~ModalOverlay() {
+    if (window_) {
+        window_->removeEventFilter(this);
+    }
+    if (!finished_) {
+        finished_ = true;
+        promise_.addResult(QVariant());
+        promise_.finish();
+    }
+}
+
+ModalOverlay* ModalOverlay::open(QWidget* anchor, QWidget* panel, const Options& options) {
+    Q_ASSERT(anchor && panel);
+    return new ModalOverlay(anchor->window(), panel, options);
+}
+
+ModalOverlay* ModalOverlay::topmost(const QWidget* anchor) {
+    if (!anchor) {
+        return nullptr;
+    }
+    QWidget* window = anchor->window();
+    const auto children = window->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* overlay = qobject_cast<ModalOverlay*>(*it);
+        if (overlay && !overlay->finished_ && overlay->isVisible()) {
+            return overlay;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<QVariant> ModalOverlay::result() {
+    // The future outlives the overlay, so awaiting it is safe even when the window closes.
+    // Every way of closing adds exactly one result before finishing the promise.
+    QFuture<QVariant> future = future_;
+    const QVariant value = co_await future;
+    co_return value;
+}
+
+void ModalOverlay::finish(const QVariant& value) {
+    if (finished_) {
+        return;
+    }
+    settle(value);
+}
+
+void ModalOverlay::settle(const QVariant& value) {
+    finished_ = true;
+    hide();
+    promise_.addResult(value);
+    promise_.finish();
+    emit finished(value);
+    if (window_) {
+        // Give the keyboard back to the window's next modal view or its content.
+        if (ModalOverlay* below = topmost(window_)) {
+            below->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    deleteLater();
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize) {
+        setGeometry(window_->rect());
+        layoutPanel();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::layoutPanel() {
+    const QSize available =
+        size().shrunkBy(QMargins(options_.horizontalMargin, options_.verticalMargin,
+                                 options_.horizontalMargin, options_.verticalMargin));
+    QSize wanted = panel_->sizeHint();
+    if (panel_->maximumWidth() < QWIDGETSIZE_MAX) {
+        wanted.setWidth(panel_->maximumWidth());
+    }
+    wanted = wanted.expandedTo(panel_->minimumSize()).boundedTo(available);
+    if (panel_->hasHeightForWidth()) {
+        wanted.setHeight(qMin(available.height(), panel_->heightForWidth(wanted.width())));
+    }
+    wanted = wanted.expandedTo(QSize(1, 1));
+    QRect area(QPoint(0, 0), wanted);
+    area.moveCenter(rect().center());
+    panel_->setGeometry(area);
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor backdrop(Qt::black);
+    backdrop.setAlphaF(static_cast<float>(options_.dimOpacity));
+    painter.fillRect(rect(), backdrop);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) {
+    // Clicks on the backdrop never reach the window behind.
+    event->accept();
+    if (options_.closeOnOutsideClick && dismissible_ &&
+        !panel_->geometry().contains(event->position().toPoint())) {
+        finish();
+    }
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (options_.closeOnEscape && dismissible_) {
+            finish();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QRect>
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's one window. Its initial frame (position, size, title) comes from the Designer
+// form; the application library's view is installed into it later and the frame is kept.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The frame the form gave the window, restored after the application's view is installed.
+    QRect initialFrame() const { return initialFrame_; }
+
+private:
+    Ui::MainWindow* ui_;
+    QRect initialFrame_;
+};
