@@ -1,5 +1,7 @@
 #include "macos/modal_overlay.h"
 
+#include "macos/accessibility_settings.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -9,22 +11,21 @@
 #include <qcoro/qcorofuture.h>
 
 namespace {
-constexpr auto overlayMarker = "kestrelModalOverlay";
-
-bool animationsDisabled(const QWidget* widget) {
-    // The accessibility scope's reduce-motion flag travels down the tree as a dynamic
-    // property of the window, so this layer does not depend on the screens above it.
-    if (widget && widget->window()->property("kestrelReduceMotion").toBool()) {
-        return true;
+// Overlays cover the application's whole view: the outermost accessibility scope (so they
+// can read the settings like any other view), or the window when there is none.
+QWidget* hostFor(QWidget* anchor) {
+    QWidget* host = anchor->window();
+    for (QWidget* widget = anchor; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<MacosAccessibilityScope*>(widget)) {
+            host = widget;
+        }
     }
-    return !QApplication::isEffectEnabled(Qt::UI_AnimateMenu) &&
-           qEnvironmentVariableIsSet("KESTREL_REDUCE_MOTION");
+    return host;
 }
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget* window, QWidget* panel, const Options& options)
     : QWidget(window), window_(window), panel_(panel), options_(options) {
-    setProperty(overlayMarker, true);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     future_ = promise_.future();
@@ -38,7 +39,7 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* panel, const Options& optio
     raise();
     show();
 
-    if (options_.transitionMs > 0 && !animationsDisabled(window)) {
+    if (options_.transitionMs > 0 && !motionReduced(this)) {
         auto* effect = new QGraphicsOpacityEffect(panel_);
         effect->setOpacity(0.0);
         panel_->setGraphicsEffect(effect);
@@ -76,15 +77,14 @@ ModalOverlay::~ModalOverlay() {
 
 ModalOverlay* ModalOverlay::open(QWidget* anchor, QWidget* panel, const Options& options) {
     Q_ASSERT(anchor && panel);
-    return new ModalOverlay(anchor->window(), panel, options);
+    return new ModalOverlay(hostFor(anchor), panel, options);
 }
 
 ModalOverlay* ModalOverlay::topmost(const QWidget* anchor) {
     if (!anchor) {
         return nullptr;
     }
-    QWidget* window = anchor->window();
-    const auto children = window->children();
+    const auto children = hostFor(const_cast<QWidget*>(anchor))->children();
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
         auto* overlay = qobject_cast<ModalOverlay*>(*it);
         if (overlay && !overlay->finished_ && overlay->isVisible()) {

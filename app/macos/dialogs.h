@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The about dialog: the logo, "Kestrel", the version lines and "Tutup". Completes when it
+// closes. An outside click does not close it.
+QCoro::Task<void> showAbout(QWidget* context);
+
+// The sign-out confirmation: true for "Keluar", false for "Batal", none when it was closed any
+// other way (Esc, or the window went away). An outside click does not close it.
+QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context);
+
+// The sheet "Shortcut Keyboard" with its six rows of key caps. Completes when it closes.
+QCoro::Task<void> showKeyboardShortcuts(QWidget* context);
+
+// The texts of the shortcut sheet, in order: key cap, then what it does.
+QList<std::pair<QString, QString>> keyboardShortcutRows();

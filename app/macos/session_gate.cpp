@@ -1,0 +1,201 @@
+#include "macos/session_gate.h"
+
+#include "macos/login.h"
+#include "macos/platform_menu.h"
+#include "macos/request_error_message.h"
+#include "macos/shell.h"
+#include "macos/spinner.h"
+#include "services/api_service.h"
+#include "services/http_client.h"
+
+#include <QBoxLayout>
+#include <QStackedLayout>
+
+namespace {
+
+// The bare window shown while the stored session is restored: a small spinner in the centre.
+QWidget* makeLoadingView() {
+    auto* view = new QWidget();
+    view->setAccessibleName(QStringLiteral("Memuat sesi"));
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch();
+    layout->addWidget(new Spinner(10, view), 0, Qt::AlignCenter);
+    layout->addStretch();
+    return view;
+}
+
+// The shell's two actions. Free coroutines, so that what they need lives in their own frame
+// and not in a lambda that the shell may drop while they run.
+QCoro::Task<void> logoutThrough(QPointer<MacosSessionGate> gate) {
+    if (gate) {
+        co_await gate->logout();
+    }
+}
+
+QCoro::Task<void> adoptThrough(QPointer<MacosSessionGate> gate, AppSession changed) {
+    if (gate) {
+        co_await gate->setSession(std::move(changed));
+    }
+}
+
+} // namespace
+
+MacosSessionGate::MacosSessionGate(ServerSettings settings,
+                                   std::unique_ptr<SessionService> sessionService,
+                                   QWidget* parent)
+    : QWidget(parent), settings_(std::move(settings)),
+      sessionService_(sessionService ? std::move(sessionService)
+                                     : std::make_unique<SessionService>()) {
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    // The streams deliver after the announcing operation returned; `this` as the context
+    // drops deliveries once the gate is gone.
+    updatedSubscription_ = connect(sessionService_.get(), &SessionService::onSessionUpdated, this,
+                                   [this](const AppSession& updated) {
+                                       if (!roleAccepted(updated)) {
+                                           return;
+                                       }
+                                       session_ = updated;
+                                       render();
+                                   });
+    expiredSubscription_ = connect(sessionService_.get(), &SessionService::onSessionExpired, this,
+                                   [this] {
+                                       session_.reset();
+                                       render();
+                                   });
+    render();
+    restore();
+}
+
+MacosSessionGate::~MacosSessionGate() {
+    disconnect(updatedSubscription_);
+    disconnect(expiredSubscription_);
+    // The views below hold references to the services: remove them first.
+    delete current_;
+    sessionService_->dispose();
+}
+
+ApiService& MacosSessionGate::api() {
+    if (!api_) {
+        api_ = std::make_unique<ApiService>(*sessionService_, settings_);
+    }
+    return *api_;
+}
+
+MacosSessionGate::State MacosSessionGate::state() const {
+    if (loading_) {
+        return State::loading;
+    }
+    if (!session_ || !session_->accessToken || session_->accessToken->isEmpty()) {
+        return State::signedOut;
+    }
+    return State::signedIn;
+}
+
+bool MacosSessionGate::roleAccepted(const AppSession& session) {
+    const UserRole role = session.user.role;
+    return role == UserRole::admin || role == UserRole::mentor ||
+           role == UserRole::guruPendamping;
+}
+
+QCoro::Task<void> MacosSessionGate::restore() {
+    QPointer<MacosSessionGate> self(this);
+    std::optional<AppSession> restored;
+    QString failure;
+    try {
+        restored = co_await api().restoreSession();
+    } catch (const HttpFailure& error) {
+        failure = requestErrorMessage(error);
+    } catch (const std::exception& error) {
+        failure = describeFailure(error);
+    }
+    if (!self) {
+        co_return;
+    }
+    // A session of a refused role is ignored and left in the store. When the server could not
+    // be reached with a stale token, the stored session stays and the login screen says why.
+    session_ = restored && roleAccepted(*restored) ? restored : std::nullopt;
+    restoreError_ = failure;
+    loading_ = false;
+    render();
+}
+
+void MacosSessionGate::onLoggedIn(const AppSession& session) {
+    session_ = session;
+    render();
+}
+
+QCoro::Task<void> MacosSessionGate::logout() {
+    QPointer<MacosSessionGate> self(this);
+    co_await api().logoutCurrentSession();
+    if (!self) {
+        co_return;
+    }
+    session_.reset();
+    render();
+}
+
+QCoro::Task<void> MacosSessionGate::setSession(AppSession changed) {
+    QPointer<MacosSessionGate> self(this);
+    co_await sessionService_->updateUser(changed.user);
+    if (!self) {
+        co_return;
+    }
+    session_ = std::move(changed);
+    render();
+}
+
+void MacosSessionGate::render() {
+    const State next = state();
+    if (current_ && next == shown_) {
+        // Same state: a signed-in shell takes the new session and keeps its own state.
+        if (next == State::signedIn) {
+            if (auto* shell = current_->findChild<MacosShell*>()) {
+                shell->setSession(*session_);
+            }
+        }
+        emit rendered(next);
+        return;
+    }
+
+    QWidget* view = nullptr;
+    switch (next) {
+    case State::loading:
+        view = new SimplePlatformMenu(makeLoadingView());
+        break;
+    case State::signedOut: {
+        auto* login = new MacosLogin(api(), *sessionService_,
+                                     [this](const AppSession& session) { onLoggedIn(session); });
+        if (!restoreError_.isEmpty()) {
+            login->setErrorText(restoreError_);
+            restoreError_.clear();
+        }
+        view = new SimplePlatformMenu(login);
+        break;
+    }
+    case State::signedIn: {
+        QPointer<MacosSessionGate> self(this);
+        auto* shell = new MacosShell(
+            *session_, api(), [self] { return logoutThrough(self); },
+            [self](AppSession changed) { return adoptThrough(self, std::move(changed)); });
+        // The shell brings its own menus; a plain container keeps the lookup uniform.
+        view = new QWidget();
+        auto* layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(shell);
+        break;
+    }
+    }
+
+    QWidget* previous = current_;
+    stack_->addWidget(view);
+    stack_->setCurrentWidget(view);
+    current_ = view;
+    shown_ = next;
+    if (previous) {
+        stack_->removeWidget(previous);
+        previous->deleteLater();
+    }
+    emit rendered(next);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "services/server_settings.h"
+#include "services/session_service.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class ApiService;
+class QStackedLayout;
+
+// The first view inside the root: restores the stored session at start and then shows the
+// loading view, the login screen or the workspace shell. Owns the process's one
+// SessionService and one ApiService and hands references down.
+class MacosSessionGate : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { loading, signedOut, signedIn };
+
+    // `sessionService` defaults to one over the default session store.
+    explicit MacosSessionGate(ServerSettings settings,
+                              std::unique_ptr<SessionService> sessionService = nullptr,
+                              QWidget* parent = nullptr);
+    ~MacosSessionGate() override;
+
+    State state() const;
+    bool loading() const { return loading_; }
+    const std::optional<AppSession>& session() const { return session_; }
+    SessionService& sessionService() { return *sessionService_; }
+    // Created at its first use, during the start of the gate.
+    ApiService& api();
+    // The view shown now (loading view, login screen or shell, each inside its menu host).
+    QWidget* currentView() const { return current_; }
+    // Why the last restore failed, shown on the login screen; empty when it did not.
+    const QString& restoreError() const { return restoreError_; }
+
+    // The shell's sign-out: tells the server, clears the store, shows the login screen.
+    QCoro::Task<void> logout();
+    // The shell's adoption of a changed session (a profile edit): stores the user and keeps
+    // the shell with the new session.
+    QCoro::Task<void> setSession(AppSession changed);
+
+signals:
+    // After every re-render; tests and the root follow it.
+    void rendered(MacosSessionGate::State state);
+
+private:
+    QCoro::Task<void> restore();
+    void onLoggedIn(const AppSession& session);
+    void render();
+    static bool roleAccepted(const AppSession& session);
+
+    ServerSettings settings_;
+    std::unique_ptr<SessionService> sessionService_;
+    std::unique_ptr<ApiService> api_;
+    bool loading_ = true;
+    std::optional<AppSession> session_;
+    QString restoreError_;
+    QStackedLayout* stack_ = nullptr;
+    QPointer<QWidget> current_;
+    State shown_ = State::loading;
+    QMetaObject::Connection updatedSubscription_;
+    QMetaObject::Connection expiredSubscription_;
+};

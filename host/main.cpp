@@ -1,0 +1,49 @@
+// The program `kestrel`: creates the application and its one window, installs the handler of
+// the accessibility channel, and hands over to the application library.
+
+#include "main_window.h"
+
+#include "main_macos.h"
+#include "platform/accessibility_settings_reader.h"
+#include "services/errors.h"
+#include "services/server_settings.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrel"));
+    QApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));
+    QApplication::setOrganizationDomain(QStringLiteral("kestrel.id"));
+    QApplication::setDesktopFileName(QStringLiteral(KESTREL_APP_ID));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Kestrel: monitoring peserta magang, review logbook, dan feedback."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("host"),
+                      QStringLiteral("Server host, optionally with a port (KESTREL_HOST)."),
+                      QStringLiteral("host")});
+    parser.addOption({QStringLiteral("ca-file"),
+                      QStringLiteral("Extra trusted CA certificate, PEM or DER (KESTREL_CA_FILE)."),
+                      QStringLiteral("file")});
+    parser.process(application);
+
+    ServerSettings settings;
+    try {
+        settings = ServerSettings::fromApplication();
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "kestrel: " << describeFailure(error) << '\n';
+        return 2;
+    }
+
+    MainWindow window;
+    installAccessibilityChannelHandler();
+    // The entry point completes once the window's showing is scheduled; the event loop does
+    // the rest.
+    kestrelMain(&window, std::move(settings));
+    return application.exec();
+}
