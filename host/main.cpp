@@ -3,6 +3,7 @@
 
 #include "main_window.h"
 
+#include "macos/palette.h"
 #include "main_macos.h"
 #include "platform/accessibility_settings_reader.h"
 #include "services/errors.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStyleFactory>
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
@@ -39,6 +41,12 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "kestrel: " << describeFailure(error) << '\n';
         return 2;
     }
+
+#ifndef Q_OS_MACOS
+    // The native look on macOS; elsewhere a neutral style that takes the product's palettes.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+#endif
+    QApplication::setFont(uiFont(13));
 
     MainWindow window;
     installAccessibilityChannelHandler();

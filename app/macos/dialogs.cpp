@@ -18,7 +18,8 @@ namespace {
 // message and a row of large buttons.
 class AlertPanel : public QWidget {
 public:
-    AlertPanel(qreal logoSize, const QString& title, const QString& message, QWidget* parent = nullptr)
+    AlertPanel(qreal logoSize, const QString& title, const QString& message,
+               QWidget* parent = nullptr)
         : QWidget(parent) {
         setAttribute(Qt::WA_StyledBackground, false);
         setMaximumWidth(300);
@@ -53,7 +54,8 @@ public:
     }
 
     QPushButton* addButton(const QString& text, std::optional<QColor> color) {
-        QPushButton* button = color ? new AccentButton(text, *color, this) : new QPushButton(text, this);
+        QPushButton* button =
+            color ? new AccentButton(text, *color, this) : new QPushButton(text, this);
         button->setMinimumHeight(30);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons_->addWidget(button);
@@ -119,7 +121,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 18);
         layout->setSpacing(0);
-        layout->addWidget(new SheetHeader(QStringLiteral("Shortcut Keyboard"), std::move(onClose), this));
+        layout->addWidget(
+            new SheetHeader(QStringLiteral("Shortcut Keyboard"), std::move(onClose), this));
         auto* rows = new QVBoxLayout();
         rows->setContentsMargins(20, 16, 20, 0);
         rows->setSpacing(10);
@@ -173,10 +176,12 @@ QCoro::Task<void> showAbout(QWidget* context) {
 }
 
 QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context) {
-    auto* panel = new AlertPanel(56, QStringLiteral("Keluar dari Kestrel?"),
-                                 QStringLiteral("Anda perlu login kembali untuk mengakses data desktop."));
+    auto* panel =
+        new AlertPanel(56, QStringLiteral("Keluar dari Kestrel?"),
+                       QStringLiteral("Anda perlu login kembali untuk mengakses data desktop."));
     QPushButton* cancel = panel->addButton(QStringLiteral("Batal"), std::nullopt);
-    QPushButton* confirm = panel->addButton(QStringLiteral("Keluar"), QColor::fromRgba(0xFFD70015u));
+    QPushButton* confirm =
+        panel->addButton(QStringLiteral("Keluar"), QColor::fromRgba(0xFFD70015u));
     QPointer<ModalOverlay> overlay = ModalOverlay::open(context, panel, alertOptions());
     QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
     QObject::connect(confirm, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });

@@ -2,10 +2,10 @@
 
 #include <QList>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 
-class QMenuBar;
 class QVBoxLayout;
 
 // Puts a view's menus into the menu bar of the window that shows it, for as long as the view

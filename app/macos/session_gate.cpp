@@ -41,8 +41,7 @@ QCoro::Task<void> adoptThrough(QPointer<MacosSessionGate> gate, AppSession chang
 } // namespace
 
 MacosSessionGate::MacosSessionGate(ServerSettings settings,
-                                   std::unique_ptr<SessionService> sessionService,
-                                   QWidget* parent)
+                                   std::unique_ptr<SessionService> sessionService, QWidget* parent)
     : QWidget(parent), settings_(std::move(settings)),
       sessionService_(sessionService ? std::move(sessionService)
                                      : std::make_unique<SessionService>()) {
@@ -59,11 +58,11 @@ MacosSessionGate::MacosSessionGate(ServerSettings settings,
                                        session_ = updated;
                                        render();
                                    });
-    expiredSubscription_ = connect(sessionService_.get(), &SessionService::onSessionExpired, this,
-                                   [this] {
-                                       session_.reset();
-                                       render();
-                                   });
+    expiredSubscription_ =
+        connect(sessionService_.get(), &SessionService::onSessionExpired, this, [this] {
+            session_.reset();
+            render();
+        });
     render();
     restore();
 }
@@ -95,8 +94,7 @@ MacosSessionGate::State MacosSessionGate::state() const {
 
 bool MacosSessionGate::roleAccepted(const AppSession& session) {
     const UserRole role = session.user.role;
-    return role == UserRole::admin || role == UserRole::mentor ||
-           role == UserRole::guruPendamping;
+    return role == UserRole::admin || role == UserRole::mentor || role == UserRole::guruPendamping;
 }
 
 QCoro::Task<void> MacosSessionGate::restore() {

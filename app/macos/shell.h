@@ -25,4 +25,7 @@ public:
     // search text and the loaded data stay.
     void setSession(const AppSession& session);
     const AppSession& session() const;
+
+private:
+    AppSession session_;
 };
