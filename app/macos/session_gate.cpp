@@ -10,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QStackedLayout>
+#include <QTimer>
 
 namespace {
 
@@ -64,7 +65,9 @@ MacosSessionGate::MacosSessionGate(ServerSettings settings,
             render();
         });
     render();
-    restore();
+    // The store answers quickly; starting on the next turn lets the loading view be drawn
+    // first instead of flashing past inside the constructor.
+    QTimer::singleShot(0, this, [this] { restore(); });
 }
 
 MacosSessionGate::~MacosSessionGate() {
