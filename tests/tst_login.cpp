@@ -9,7 +9,7 @@
 #include "macos/theme.h"
 #include "services/api_service.h"
 #include "services/session_service.h"
-#include "services/session_storage_factory_io.h"
+#include "support/session_fixture.h"
 #include "support/test_server.h"
 
 #include <QAccessible>
@@ -19,14 +19,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 
@@ -40,16 +42,6 @@ const QByteArray mentorUser = R"({"id":5,"name":"Sari","email":"sari@contoh.id",
 
 QByteArray loginReply(const QByteArray& data) {
     return R"({"success":true,"data":)" + data + "}";
-}
-
-// QCoro 0.8's waitFor never returns when the task throws, so the load is settled first.
-QCoro::Task<std::optional<AppSession>> loadQuietly(SessionService& sessions) {
-    std::optional<AppSession> session;
-    try {
-        session = co_await sessions.load();
-    } catch (const std::exception&) {
-    }
-    co_return session;
 }
 
 } // namespace
@@ -70,9 +62,8 @@ private slots:
 
     void init() {
         odd->clearRequests();
-        directory = std::make_unique<QTemporaryDir>();
-        QVERIFY(directory->isValid());
-        sessionDirectory = directory->filePath(QStringLiteral("session"));
+        store = std::make_unique<TemporarySessionStore>();
+        sessionDirectory = store->directory();
         loggedIn.clear();
     }
 
@@ -80,7 +71,7 @@ private slots:
         delete scope;
         api.reset();
         sessions.reset();
-        directory.reset();
+        store.reset();
     }
 
     void cleanupTestCase() {
@@ -492,11 +483,80 @@ private slots:
                  QStringLiteral("Server tidak merespons. Periksa koneksi lalu coba lagi."));
     }
 
+    // The screen in both themes, wide and narrow, with and without an error: the canvas fills
+    // the window and the form (with its error) lies whole inside it. KESTREL_SCREENSHOT_DIR
+    // keeps the pictures for review.
+    void looks_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("moment");
+        for (const bool dark : {false, true}) {
+            for (const QSize size : {QSize(1180, 780), QSize(700, 780)}) {
+                for (const QString moment :
+                     {QStringLiteral("fresh"), QStringLiteral("error"), QStringLiteral("busy")}) {
+                    const QString name = QStringLiteral("%1-%2x%3-%4")
+                                             .arg(dark ? u"dark" : u"light")
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(moment);
+                    QTest::newRow(qPrintable(name)) << dark << size << moment;
+                }
+            }
+        }
+    }
+    void looks() {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        QFETCH(QString, moment);
+        const bool withError = moment == u"error";
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        MacosLogin* login = show(odd->settings(), size);
+        odd->on("POST", loginPath,
+                ScriptedReply::json(401, R"({"message":"Salah."})").after(500ms));
+        if (moment != u"fresh") {
+            QTest::keyClicks(login->emailField(), QStringLiteral("sari@contoh.id"));
+            QTest::keyClicks(login->passwordField(), QStringLiteral("rahasia"));
+        }
+        if (withError) {
+            login->setErrorText(
+                QStringLiteral("Login gagal: FormatException: Token atau profil pengguna kosong."));
+        } else if (moment == u"busy") {
+            QTest::mouseClick(login->passwordToggle(), Qt::LeftButton);
+            login->submit();
+        }
+        QTest::qWait(50);
+        const QImage image = login->grab().toImage();
+        QApplication::setPalette(lightPalette());
+        QTRY_VERIFY(!login->state().busy());
+        const QString directory = qEnvironmentVariable("KESTREL_SCREENSHOT_DIR");
+        if (!directory.isEmpty()) {
+            image.save(QDir(directory).filePath(
+                QStringLiteral("login-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        }
+
+        const QRgb canvas = dark ? 0xFF1C1C1E : 0xFFF5F5F7;
+        QCOMPARE(image.pixel(2, 2), canvas);
+        QCOMPARE(image.pixel(2, image.height() - 3), canvas);
+        const QRect window = login->rect();
+        SolidCard* card = login->formCard();
+        const QRect cardBox =
+            card->cardRect().toAlignedRect().translated(card->mapTo(login, QPoint()));
+        QVERIFY(window.contains(cardBox));
+        const QRect buttonBox(login->submitButton()->mapTo(login, QPoint()),
+                              login->submitButton()->size());
+        QVERIFY(cardBox.contains(buttonBox));
+        if (withError) {
+            InlineNotice* notice = login->errorNotice();
+            const QRect noticeBox(notice->mapTo(login, QPoint()), notice->size());
+            QVERIFY(notice->isVisibleTo(login));
+            QVERIFY(cardBox.contains(noticeBox));
+            QVERIFY(noticeBox.bottom() < buttonBox.top());
+        }
+    }
+
 private:
     MacosLogin* show(const ServerSettings& server, QSize size = QSize(1180, 780)) {
-        auto storage = std::make_unique<MacosFileSessionStorage>(
-            [dir = sessionDirectory]() -> QCoro::Task<QString> { co_return dir; });
-        sessions = std::make_unique<SessionService>(std::move(storage));
+        sessions = store->makeService();
         HttpTimeouts timeouts;
         timeouts.connect = 3s;
         timeouts.receive = 3s;
@@ -524,7 +584,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!login->state().busy(), 10000);
     }
 
-    std::optional<AppSession> storedSession() { return QCoro::waitFor(loadQuietly(*sessions)); }
+    std::optional<AppSession> storedSession() { return awaitTask(sessions->load()); }
 
     QStringList storeFiles() const {
         return QDir(sessionDirectory).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -543,7 +603,7 @@ private:
 
     std::unique_ptr<DemoServer> demo;
     std::unique_ptr<TestServer> odd;
-    std::unique_ptr<QTemporaryDir> directory;
+    std::unique_ptr<TemporarySessionStore> store;
     QString sessionDirectory;
     std::unique_ptr<SessionService> sessions;
     std::unique_ptr<ApiService> api;
@@ -551,8 +611,6 @@ private:
     QPointer<MacosAccessibilityScope> scope;
     QList<AppSession> loggedIn;
 };
-
-Q_DECLARE_METATYPE(ScriptedReply)
 
 QTEST_MAIN(TestLogin)
 #include "tst_login.moc"

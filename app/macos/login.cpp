@@ -28,6 +28,8 @@ namespace {
 constexpr int contentMargin = 40;
 constexpr int contentMaxWidth = 960;
 constexpr int formWidth = 390;
+constexpr int narrowSpacing = 28;
+constexpr int wideSpacing = 56;
 constexpr int fieldHeight = 30;
 constexpr int fieldIconSize = 16;
 constexpr int fieldPadding = 10;
@@ -96,6 +98,10 @@ public:
         setPlaceholderText(placeholder);
         setFixedHeight(fieldHeight);
         setAttribute(Qt::WA_MacShowFocusRect, false);
+        // The box is painted here; the style must not fill over it.
+        QPalette own = palette();
+        own.setColor(QPalette::Base, Qt::transparent);
+        setPalette(own);
         icon_ = new IconView(icon, fieldIconSize, textSecondary, this);
         icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
         updateMargins();
@@ -129,8 +135,8 @@ protected:
             }
             painter.setBrush(dark ? withOpacity(Qt::white, 0.06) : surface(this));
             const QColor border =
-                dark ? QColor::fromRgba(0x33FFFFFF) : QColor::fromRgba(0x26000000);
-            painter.setPen(QPen(focused ? accent(this) : border, focused ? 1 : 0.5));
+                dark ? QColor::fromRgba(0x33FFFFFF) : QColor::fromRgba(0x22000000);
+            painter.setPen(QPen(focused ? accent(this) : border, 1));
             painter.drawRoundedRect(box, 6, 6);
         }
         QLineEdit::paintEvent(event);
@@ -158,12 +164,15 @@ private:
 };
 
 // The scrolled content: the column of hero and form, at most 960 wide, centred with a margin
-// of 40 on every side, and centred vertically while it fits. Tells the screen the width
-// available to the column before it is laid out at a new width.
+// of 40 on every side, and centred vertically while it fits. The screen arranges the column
+// for the width available to it just before the column is placed.
 class LoginContent : public QWidget {
 public:
-    LoginContent(QWidget* column, std::function<void(int)> onAvailableWidth)
-        : column_(column), onAvailableWidth_(std::move(onAvailableWidth)) {
+    using ColumnHeight = std::function<int(int)>;
+    using Arrange = std::function<void(int)>;
+
+    LoginContent(QWidget* column, ColumnHeight columnHeight, Arrange arrange)
+        : column_(column), columnHeight_(std::move(columnHeight)), arrange_(std::move(arrange)) {
         column_->setParent(this);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -175,9 +184,8 @@ public:
     }
 
     int heightForWidth(int width) const override {
-        const int available = availableWidth(width);
-        onAvailableWidth_(available);
-        return columnHeight(available) + 2 * contentMargin;
+        return columnHeight_(std::max(availableWidth(width), minimumColumnWidth())) +
+               2 * contentMargin;
     }
 
     QSize sizeHint() const override {
@@ -185,41 +193,45 @@ public:
         return {width, heightForWidth(width)};
     }
 
-    QSize minimumSizeHint() const override {
-        const QSize column = column_->minimumSizeHint();
-        return {column.width() + 2 * contentMargin, column.height() + 2 * contentMargin};
-    }
+    // The height follows the width (heightForWidth); the scroll area asks for it.
+    QSize minimumSizeHint() const override { return {minimumColumnWidth() + 2 * contentMargin, 0}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        const int available = std::max(availableWidth(width()), column_->minimumSizeHint().width());
-        onAvailableWidth_(available);
-        const int height = columnHeight(available);
-        const int x = (width() - available) / 2;
-        const int y = std::max(contentMargin, (this->height() - height) / 2);
-        column_->setGeometry(x, y, available, height);
+        place();
     }
 
     bool event(QEvent* event) override {
         // The column's content changed its size (an error appeared): place it again.
         if (event->type() == QEvent::LayoutRequest) {
             updateGeometry();
-            QResizeEvent resize(size(), size());
-            resizeEvent(&resize);
+            place();
         }
         return QWidget::event(event);
     }
 
 private:
-    int columnHeight(int width) const {
-        const int forWidth = column_->heightForWidth(width);
-        return forWidth >= 0 ? forWidth : column_->sizeHint().height();
+    int minimumColumnWidth() const { return column_->minimumSizeHint().width(); }
+
+    void place() {
+        const int available = std::max(availableWidth(width()), minimumColumnWidth());
+        arrange_(available);
+        const int height = columnHeight_(available);
+        const int x = std::max(0, (width() - available) / 2);
+        const int y = std::max(contentMargin, (this->height() - height) / 2);
+        column_->setGeometry(x, y, available, height);
     }
 
     QWidget* column_;
-    std::function<void(int)> onAvailableWidth_;
+    ColumnHeight columnHeight_;
+    Arrange arrange_;
 };
+
+int heightAt(const QWidget* widget, int width) {
+    const int forWidth = widget->heightForWidth(width);
+    return forWidth >= 0 ? forWidth : widget->sizeHint().height();
+}
 
 } // namespace
 
@@ -392,7 +404,9 @@ MacosLogin::MacosLogin(ApiService& api, SessionService& sessionService, LoggedIn
     arrangement_->addWidget(fullHero_);
     arrangement_->addWidget(buildForm());
 
-    auto* content = new LoginContent(column_, [this](int available) { applyLayout(available); });
+    auto* content = new LoginContent(
+        column_, [this](int available) { return columnHeight(available); },
+        [this](int available) { applyLayout(available); });
     scroll_ = new QScrollArea();
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -498,21 +512,35 @@ void MacosLogin::applyLayout(int availableWidth) {
     fullHero_->setVisible(!narrow);
     if (narrow) {
         arrangement_->setDirection(QBoxLayout::TopToBottom);
-        arrangement_->setSpacing(28);
+        arrangement_->setSpacing(narrowSpacing);
         arrangement_->setStretchFactor(fullHero_, 0);
         arrangement_->setAlignment(card_, Qt::Alignment());
         card_->setMinimumWidth(0);
         card_->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
         arrangement_->setDirection(QBoxLayout::LeftToRight);
-        arrangement_->setSpacing(56);
+        arrangement_->setSpacing(wideSpacing);
         arrangement_->setStretchFactor(fullHero_, 1);
         arrangement_->setAlignment(fullHero_, Qt::AlignVCenter);
         arrangement_->setAlignment(card_, Qt::AlignVCenter);
-        // The card's own room for its shadow is not part of the form's width.
-        const QMargins shadow = SolidCard::shadowMargins();
-        card_->setFixedWidth(formWidth + shadow.left() + shadow.right());
+        card_->setFixedWidth(formCardWidth());
     }
+}
+
+int MacosLogin::columnHeight(int availableWidth) const {
+    if (availableWidth < narrowBelow) {
+        return heightAt(compactHero_, availableWidth) + narrowSpacing +
+               heightAt(card_, availableWidth);
+    }
+    const int cardWidth = formCardWidth();
+    return std::max(heightAt(fullHero_, availableWidth - wideSpacing - cardWidth),
+                    heightAt(card_, cardWidth));
+}
+
+int MacosLogin::formCardWidth() {
+    // The card's own room for its shadow is not part of the form's width.
+    const QMargins shadow = SolidCard::shadowMargins();
+    return formWidth + shadow.left() + shadow.right();
 }
 
 void MacosLogin::render() {

@@ -104,6 +104,9 @@ private:
     QWidget* buildForm();
     // Arranges hero and form for the width available to the content.
     void applyLayout(int availableWidth);
+    // The height of the column at a width, in the arrangement for that width.
+    int columnHeight(int availableWidth) const;
+    static int formCardWidth();
     void render();
 
     MacosLoginState* state_;
