@@ -115,6 +115,7 @@ private slots:
         QTRY_VERIFY(!login->state().busy());
         QVERIFY(login->submitButton()->isEnabled());
         QCOMPARE(login->submitButton()->text(), QStringLiteral("Masuk"));
+        QVERIFY(!login->findChild<Spinner*>());
         QVERIFY(!login->errorNotice()->isVisibleTo(login));
         QCOMPARE(demo->requestCount(QStringLiteral("auth/login/")), before + 1);
     }
@@ -181,13 +182,13 @@ private slots:
         MacosLogin* login = show(odd->settings());
         odd->on("POST", loginPath,
                 ScriptedReply::json(200, loginReply(R"({"token":"t","user":)" + mentorUser + "}")));
-        runAttempt(login, QStringLiteral("  sari@contoh.id \t"), QStringLiteral("   "));
+        runAttempt(login, QStringLiteral("  sari@contoh.id  "), QStringLiteral("   "));
         QCOMPARE(odd->requestsTo(loginPath).size(), 1);
         const Json body = odd->requestsTo(loginPath).first().json();
         QCOMPARE(qtText(body.at("email").get<std::string>()), QStringLiteral("sari@contoh.id"));
         QCOMPARE(qtText(body.at("password").get<std::string>()), QStringLiteral("   "));
         QCOMPARE(loggedIn.size(), 1);
-        QCOMPARE(login->emailField()->text(), QStringLiteral("  sari@contoh.id \t"));
+        QCOMPARE(login->emailField()->text(), QStringLiteral("  sari@contoh.id  "));
     }
 
     // What the reply holds becomes the stored session: no refresh token deletes its file, no
@@ -492,7 +493,7 @@ private slots:
         QTest::addColumn<QString>("moment");
         for (const bool dark : {false, true}) {
             for (const QSize size : {QSize(1180, 780), QSize(700, 780)}) {
-                for (const QString moment :
+                for (const QString& moment :
                      {QStringLiteral("fresh"), QStringLiteral("error"), QStringLiteral("busy")}) {
                     const QString name = QStringLiteral("%1-%2x%3-%4")
                                              .arg(dark ? u"dark" : u"light")

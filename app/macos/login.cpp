@@ -239,12 +239,7 @@ int heightAt(const QWidget* widget, int width) {
 // spinner before "Masuk...".
 class LoginSubmitButton : public AccentButton {
 public:
-    LoginSubmitButton() : AccentButton(QStringLiteral("Masuk")) {
-        setFixedHeight(34);
-        spinner_ = new Spinner(7, this);
-        spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        spinner_->hide();
-    }
+    LoginSubmitButton() : AccentButton(QStringLiteral("Masuk")) { setFixedHeight(34); }
 
     bool busy() const { return busy_; }
     void setBusy(bool busy) {
@@ -254,11 +249,17 @@ public:
         busy_ = busy;
         setText(busy ? QStringLiteral("Masuk...") : QStringLiteral("Masuk"));
         setEnabled(!busy);
-        spinner_->setVisible(busy);
-        placeSpinner();
+        // The spinner exists only while it turns.
+        if (busy) {
+            spinner_ = new Spinner(spinnerRadius, this);
+            spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            placeSpinner();
+            spinner_->show();
+        } else {
+            delete spinner_;
+        }
         update();
     }
-    Spinner* spinner() const { return spinner_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -286,20 +287,22 @@ protected:
 private:
     // The spinner and the text form one group centred in the button.
     int groupLeft() const {
-        const int group =
-            spinner_->sizeHint().width() + gap + fontMetrics().horizontalAdvance(text());
+        const int group = spinnerSide + gap + fontMetrics().horizontalAdvance(text());
         return (width() - group) / 2;
     }
-    int textLeft() const { return groupLeft() + spinner_->sizeHint().width() + gap; }
+    int textLeft() const { return groupLeft() + spinnerSide + gap; }
 
     void placeSpinner() {
-        const QSize size = spinner_->sizeHint();
-        spinner_->setGeometry(groupLeft(), (height() - size.height()) / 2, size.width(),
-                              size.height());
+        if (spinner_) {
+            spinner_->setGeometry(groupLeft(), (height() - spinnerSide) / 2, spinnerSide,
+                                  spinnerSide);
+        }
     }
 
+    static constexpr qreal spinnerRadius = 7;
+    static constexpr int spinnerSide = 14;
     static constexpr int gap = 7;
-    Spinner* spinner_;
+    QPointer<Spinner> spinner_;
     bool busy_ = false;
 };
 
