@@ -313,6 +313,28 @@ IconShape shapeOf(Icon icon) {
         s.stroked.addPath(line(5, 12, 19, 12));
         s.width = 2.0;
         break;
+    case Icon::personCircle: {
+        s.stroked = circle(12, 12, 9.3);
+        s.stroked.addPath(circle(12, 9.6, 3.1));
+        QPainterPath shoulders;
+        shoulders.moveTo(6.2, 18.9);
+        shoulders.cubicTo(7.2, 16.2, 9.3, 14.9, 12, 14.9);
+        shoulders.cubicTo(14.7, 14.9, 16.8, 16.2, 17.8, 18.9);
+        s.stroked.addPath(shoulders);
+        break;
+    }
+    case Icon::group: {
+        s.stroked = personShape(12, 8, 3, 5.2, 14, 19.5);
+        QPainterPath sides;
+        sides.addEllipse(QPointF(5.4, 9.6), 2.3, 2.3);
+        sides.addEllipse(QPointF(18.6, 9.6), 2.3, 2.3);
+        sides.moveTo(1.8, 18.5);
+        sides.cubicTo(1.8, 15.6, 3.2, 14.3, 5.6, 14.3);
+        sides.moveTo(22.2, 18.5);
+        sides.cubicTo(22.2, 15.6, 20.8, 14.3, 18.4, 14.3);
+        s.stroked.addPath(sides);
+        break;
+    }
     }
     return s;
 }
@@ -321,7 +343,7 @@ IconShape shapeOf(Icon icon) {
 
 QList<Icon> allIcons() {
     QList<Icon> icons;
-    for (int i = 0; i <= static_cast<int>(Icon::plus); ++i) {
+    for (int i = 0; i <= static_cast<int>(Icon::group); ++i) {
         icons.append(static_cast<Icon>(i));
     }
     return icons;
@@ -397,6 +419,10 @@ QString iconName(Icon icon) {
         return QStringLiteral("chevron-down");
     case Icon::plus:
         return QStringLiteral("plus");
+    case Icon::personCircle:
+        return QStringLiteral("person-circle");
+    case Icon::group:
+        return QStringLiteral("group");
     }
     return {};
 }

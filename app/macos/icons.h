@@ -45,6 +45,8 @@ enum class Icon {
     chevronRight,
     chevronDown,
     plus,
+    personCircle, // a person inside a circle (the own profile)
+    group,        // three persons (a team)
 };
 
 // Every icon, in declaration order (for galleries and tests).

@@ -2,20 +2,36 @@
 
 #include "services/session_service.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 
 class ApiService;
+class MacosShellState;
+class QSplitter;
+class ShellContent;
+class ShellPlatformMenu;
+class ShellSidebar;
+class ShellToolbar;
 
-// The workspace of a signed-in staff user (implemented in shell.cpp): sidebar, toolbar,
-// pages, menus and the data of the role.
+// The workspace of a signed-in staff user: the sidebar with the role's pages and the user,
+// the toolbar with the page title, the search field and the reload button, and the content
+// area with the page, the spinner or the error, all inside the workspace's menu bar. The
+// state (MacosShellState) owns the data and the operations; this view follows it.
+//
+// The window's layout: the sidebar is resizable between 210 and 280 (238 at first), closes
+// when dragged below 105, and is hidden while the window is at most 556 wide whatever its
+// toggle says. The shell is never narrower than 500.
 class MacosShell : public QWidget {
     Q_OBJECT
 public:
     using Logout = std::function<QCoro::Task<void>()>;
     using SessionChanged = std::function<QCoro::Task<void>(AppSession)>;
+
+    static constexpr int narrowWindowWidth = 556;
+    static constexpr int minimumContentWidth = 500;
 
     MacosShell(AppSession session, ApiService& api, Logout onLogout,
                SessionChanged onSessionChanged, QWidget* parent = nullptr);
@@ -26,6 +42,33 @@ public:
     void setSession(const AppSession& session);
     const AppSession& session() const;
 
+    MacosShellState& state() const { return *state_; }
+    ShellPlatformMenu* menus() const { return menus_; }
+    ShellSidebar* sidebar() const { return sidebar_; }
+    ShellToolbar* toolbar() const { return toolbar_; }
+    ShellContent* content() const { return content_; }
+    QSplitter* splitter() const { return splitter_; }
+    // The view below the menu bar that holds the window's key bindings.
+    QWidget* body() const { return body_; }
+    // Whether the sidebar is on screen now (its toggle and the window's width decide).
+    bool sidebarShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    AppSession session_;
+    void renderPage();
+    void renderContent();
+    void applySidebar();
+
+    MacosShellState* state_;
+    QWidget* body_;
+    ShellPlatformMenu* menus_;
+    QSplitter* splitter_;
+    ShellSidebar* sidebar_;
+    ShellToolbar* toolbar_;
+    ShellContent* content_;
+    int sidebarWidth_;
+    bool shownOnce_ = false;
 };
