@@ -530,6 +530,8 @@ void TestShell::refreshDuringLoadIsDropped() {
     makeApi(server->settings());
     makeShell(storeSession(UserRole::admin));
     activate();
+    // The shell takes the keyboard when it is shown, so the shortcuts work at once.
+    QTRY_VERIFY(shell->body()->hasFocus());
 
     QTRY_COMPARE(server->requests().size(), 1);
     QVERIFY(state().refreshing());
