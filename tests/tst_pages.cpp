@@ -316,8 +316,8 @@ private slots:
 
         AppUser mentor = sampleUser(UserRole::mentor);
         mentor.mentorNip = QStringLiteral("1985");
-        mentor.mentorDivision = QStringLiteral("Aplikasi");
-        mentor.mentorPosition = QStringLiteral("Pranata Komputer");
+        mentor.mentorDivision = QStringLiteral("Bidang Aplikasi Informatika");
+        mentor.mentorPosition = QStringLiteral("Pranata Komputer Ahli Muda");
         QTest::newRow("mentor") << mentor << QStringList{u"Nama"_qs,     u"Email"_qs, u"Peran"_qs,
                                                          u"Nomor HP"_qs, u"NIP"_qs,   u"Bidang"_qs,
                                                          u"Jabatan"_qs}
@@ -326,8 +326,8 @@ private slots:
                                                UserRoles::label(UserRole::mentor),
                                                u"0800"_qs,
                                                u"1985"_qs,
-                                               u"Aplikasi"_qs,
-                                               u"Pranata Komputer"_qs};
+                                               u"Bidang Aplikasi Informatika"_qs,
+                                               u"Pranata Komputer Ahli Muda"_qs};
 
         AppUser bareMentor = sampleUser(UserRole::mentor);
         bareMentor.phoneNumber.reset();
@@ -373,6 +373,15 @@ private slots:
 
         QCOMPARE(labelsOf(page.fields()), labels);
         QCOMPARE(valuesOf(page.fields()), values);
+        // Each row is as tall as its text needs at the width it got (no gap after a value
+        // whose narrow size hint would wrap).
+        for (ProfileField* field : page.fields()) {
+            const QLabel* value = field->valueLabel();
+            if (value->text().isEmpty()) {
+                continue;
+            }
+            QCOMPARE(field->height(), value->heightForWidth(value->width()) + 11);
+        }
         auto* card = page.findChild<SectionCard*>();
         QVERIFY(card);
         QCOMPARE(card->title(), u"Profil akun"_qs);

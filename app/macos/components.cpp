@@ -336,10 +336,15 @@ ProfileField::ProfileField(const QString& label, const QString& value, QWidget* 
     value_ = new TextLabel(value, uiFont(13), textPrimary);
     value_->setWordWrap(true);
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    value_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Wrapped text is as tall as it needs at the width it gets (one line for a short text),
+    // not as tall as its narrow size hint: keep the height-for-width of the wrapping label.
+    QSizePolicy valuePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    valuePolicy.setHeightForWidth(true);
+    value_->setSizePolicy(valuePolicy);
     value_->setAccessibleDescription(label);
     layout->addWidget(label_, 0, Qt::AlignTop);
-    layout->addWidget(value_, 1, Qt::AlignTop);
+    layout->addWidget(value_, 1);
 }
 
 QString ProfileField::label() const {

@@ -86,7 +86,7 @@ QLineEdit* makeProfileInput(const QString& text, QWidget* owner) {
     auto* input = new QLineEdit(text, owner);
     input->setFont(uiFont(13));
     input->setMinimumHeight(28);
-    input->setClearButtonEnabled(false);
+    input->setTextMargins(4, 0, 4, 0);
     return input;
 }
 
@@ -322,8 +322,9 @@ EditProfileSheet::EditProfileSheet(const AppUser& user, EditProfileSheetState::S
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
-    body_->setAutoFillBackground(false);
     scroll_->setWidget(body_);
+    // The sheet's own surface shows through the scrolling body.
+    body_->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
 
     cancel_ = new QPushButton(QStringLiteral("Batal"));
@@ -332,6 +333,9 @@ EditProfileSheet::EditProfileSheet(const AppUser& user, EditProfileSheetState::S
         button->setMinimumHeight(30);
         button->setMinimumWidth(88);
     }
+    // Wide enough for both of its labels, so it keeps its size while saving.
+    save_->setMinimumWidth(
+        std::max(88, save_->fontMetrics().horizontalAdvance(QStringLiteral("Menyimpan...")) + 32));
     cancel_->setFont(uiFont(13));
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
     connect(save_, &QPushButton::clicked, this,
@@ -399,7 +403,7 @@ void EditProfileSheet::render() {
 
 QSize EditProfileSheet::sizeHint() const {
     const int contentWidth = sheetMaxWidth;
-    int height = header_->sizeHint().height();
+    int height = header_->sizeHint().expandedTo(header_->minimumSize()).height();
     const QLayout* bodyLayout = body_->layout();
     height += bodyLayout->hasHeightForWidth() ? bodyLayout->totalHeightForWidth(contentWidth)
                                               : bodyLayout->totalSizeHint().height();
