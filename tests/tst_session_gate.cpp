@@ -213,6 +213,7 @@ private slots:
         QTest::newRow("Batal") << QStringLiteral("Batal") << 0;
         QTest::newRow("Keluar") << QStringLiteral("Keluar") << 1;
         QTest::newRow("Esc") << QString() << -1;
+        QTest::newRow("Return answers with the rightmost button") << QStringLiteral("\n") << 1;
     }
     void confirmationAnswers() {
         QFETCH(QString, button);
@@ -232,6 +233,8 @@ private slots:
 
         if (button.isEmpty()) {
             QTest::keyClick(overlay, Qt::Key_Escape);
+        } else if (button == QLatin1String("\n")) {
+            QTest::keyClick(overlay->panel(), Qt::Key_Return);
         } else {
             QPushButton* target = buttonLabelled(overlay, button);
             QVERIFY(target);

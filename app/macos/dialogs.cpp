@@ -7,6 +7,7 @@
 #include "macos/palette.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,6 +60,8 @@ public:
         button->setMinimumHeight(30);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons_->addWidget(button);
+        // As in the platform's alerts, the rightmost button answers Return.
+        defaultButton_ = button;
         return button;
     }
 
@@ -66,6 +69,15 @@ public:
     int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && defaultButton_) {
+            event->accept();
+            defaultButton_->click();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -77,6 +89,7 @@ protected:
 
 private:
     QHBoxLayout* buttons_ = nullptr;
+    QPushButton* defaultButton_ = nullptr;
 };
 
 ModalOverlay::Options alertOptions() {
