@@ -452,7 +452,12 @@ QCoro::Task<void> MacosShellState::editProfile() {
     if (!context) {
         co_return;
     }
-    co_await runProfileEditor(context, session_, api_, onSessionChanged_);
+    // The editor reads the session when it saves, so tokens renewed while it was open are the
+    // ones handed back to the gate.
+    QPointer<MacosShellState> self(this);
+    AppSession opened = session_;
+    std::function<AppSession()> current = [self, opened] { return self ? self->session_ : opened; };
+    co_await runProfileEditor(context, std::move(current), api_, onSessionChanged_);
 }
 
 QCoro::Task<void> MacosShellState::confirmLogout() {
