@@ -2,10 +2,165 @@
 
 #include "windows/windows_models.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <optional>
+
 class ApiService;
+class InlineNotice;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTextDocument;
+class SheetHeader;
+
+// The label of a grade code: "A" gives "Baik Sekali", "B" "Baik", "C" "Cukup", "D" "Kurang",
+// "E" "Tidak mengirim logbook"; any other text is returned unchanged.
+QString gradeLabel(const QString& code);
+
+// The one-line description of an evidence file: its MIME type and its size joined by " • "
+// (image/png • 3 KB, 1.5 MB); empty when there is nothing to say.
+QString evidenceMetadata(const WindowsEvidenceFile& file);
+
+// The evidence files of one logbook inside the review sheet: a heading with their number and
+// one card per file, each opening the photo viewer on the file's address.
+class EvidenceList : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EvidenceList(QList<WindowsEvidenceFile> files, QWidget* parent = nullptr);
+
+    const QList<WindowsEvidenceFile>& files() const { return files_; }
+    // The name a card shows: the file's name, or "Bukti pekerjaan N" (N from 1) for a blank one.
+    static QString displayName(const WindowsEvidenceFile& file, qsizetype position);
+
+private:
+    QList<WindowsEvidenceFile> files_;
+};
+
+// The editing state of the grading sheet. Created from the logbook's stored review; owns the
+// feedback text. `changed` is emitted after every change of its fields, and the sheet shows
+// them again.
+class ReviewSheetState : public QObject {
+    Q_OBJECT
+
+public:
+    // Sends (grade code, field rating 1 to 5, trimmed feedback); completes when the server has
+    // accepted the grade and fails with the request's error otherwise.
+    using Save = std::function<QCoro::Task<void>(QString grade, qint64 rating, QString note)>;
+
+    // The 15 evenly spaced stops of the rating slider, from 1 to 5.
+    static constexpr int ratingStops = 15;
+
+    ReviewSheetState(const WindowsLogbook& logbook, Save onSave, QObject* parent = nullptr);
+
+    // The stored grade upper-cased when it is one of "A" to "E", otherwise "B".
+    static QString initialGrade(const std::optional<QString>& storedGrade);
+    // The stored field rating clamped to 1 to 5, or 4 when there is none.
+    static double initialRating(std::optional<qint64> storedRating);
+
+    const QString& grade() const { return grade_; }
+    double rating() const { return rating_; }
+    // The rating as it is shown and sent: the nearest whole number, halves away from zero.
+    qint64 roundedRating() const;
+    QTextDocument* note() const { return note_; }
+    bool saving() const { return saving_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    // A choice of the grade pop-up; a choice without a code selects "B".
+    void setGrade(const QString& code);
+    // A position of the slider: the nearest of the 15 stops.
+    void setRatingStop(int stop);
+    // The slider position nearest to the rating.
+    int ratingStop() const;
+
+    // The primary button's action: checks the feedback, sends the grade through the save
+    // action and, once the server accepted it, asks the sheet to close with true. A failure
+    // stays on the sheet as `error`. Does nothing while a save is in flight.
+    QCoro::Task<void> save();
+
+signals:
+    void changed();
+    // The grade was stored: the sheet closes with the result true.
+    void saved();
+
+private:
+    Save onSave_;
+    QString grade_;
+    double rating_;
+    QTextDocument* note_;
+    bool saving_ = false;
+    std::optional<QString> error_;
+};
+
+// The grading sheet of one logbook: the report, the evidence, the grade, the field rating,
+// the feedback and the participant's comment, with "Batal" and "Simpan penilaian". It asks
+// its opener to close it with `finishRequested`: true after a stored grade, a null value when
+// cancelled.
+class ReviewSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save onSave,
+                QWidget* parent = nullptr);
+    ~ReviewSheet() override;
+
+    ReviewSheetState* state() const { return state_; }
+    const WindowsLogbook& logbook() const { return logbook_; }
+
+    SheetHeader* header() const { return header_; }
+    QComboBox* gradeBox() const { return gradeBox_; }
+    QSlider* ratingSlider() const { return slider_; }
+    QLabel* ratingText() const { return ratingText_; }
+    QPlainTextEdit* noteEdit() const { return noteEdit_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
+    // The message under the form; hidden while there is none.
+    InlineNotice* errorNotice() const { return errorNotice_; }
+    // The evidence files, or nullptr when the logbook has none.
+    EvidenceList* evidenceList() const { return evidenceList_; }
+    // "Bukti pekerjaan tidak tersedia.", or nullptr when the logbook has evidence.
+    InlineNotice* missingEvidenceNotice() const { return missingEvidence_; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void finishRequested(const QVariant& result);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void render();
+
+    WindowsLogbook logbook_;
+    ReviewSheetState* state_;
+    SheetHeader* header_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* body_ = nullptr;
+    QComboBox* gradeBox_ = nullptr;
+    QSlider* slider_ = nullptr;
+    QLabel* ratingText_ = nullptr;
+    QPlainTextEdit* noteEdit_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    InlineNotice* errorNotice_ = nullptr;
+    EvidenceList* evidenceList_ = nullptr;
+    InlineNotice* missingEvidence_ = nullptr;
+    QWidget* actions_ = nullptr;
+};
+
+// Opens `sheet` in a modal overlay over the window of `context` (an outside click does not
+// close it; closing is blocked while it saves) and completes with true when it closed after a
+// stored grade, false otherwise.
+QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet);
 
 // The shell's `reviewLogbook` up to its result: opens the grading sheet for `logbook` over
 // `context`, saves through ApiService::gradeLogbook with `token`, and completes with true when
