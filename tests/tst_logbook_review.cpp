@@ -170,6 +170,36 @@ private slots:
         QCOMPARE(reviewed, (QList<qint64>{2, 2, 2}));
     }
 
+    // The card under the pointer lifts onto the alternate surface and shows the pointing hand;
+    // the gap between cards is no card.
+    void pointerLiftsTheCardUnderIt() {
+        LogbookPage page({logbookWith(1), logbookWith(2)}, {}, window->content);
+        page.setGeometry(window->content->rect());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QWidget* viewport = page.listView()->viewport();
+        const QRect card = page.cardRect(0);
+        const QPoint blank(card.left() + 20, card.bottom() - 4);
+        const auto colourAt = [viewport](const QPoint& point) {
+            return viewport->grab().toImage().pixelColor(point);
+        };
+        QCOMPARE(colourAt(blank), surface(viewport));
+
+        const auto moveTo = [viewport](const QPoint& point) {
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+        };
+        moveTo(card.center());
+        QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+        QTRY_COMPARE(colourAt(blank), surfaceAlt(viewport));
+        QCOMPARE(colourAt(page.cardRect(1).bottomLeft() + QPoint(20, -4)), surface(viewport));
+
+        moveTo(QPoint(card.center().x(), card.bottom() + 7));
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE(colourAt(blank), surface(viewport));
+    }
+
     // A card is read out with everything it shows, and Return or Space opens the current one.
     void cardsAreReadAndOpenedFromTheKeyboard() {
         QList<qint64> reviewed;

@@ -42,8 +42,10 @@ constexpr int summaryLines = 3;
 constexpr qreal cardRadius = 8;
 constexpr int hoverDurationMs = 150;
 
-QString statusText(const WindowsLogbook& logbook) {
-    return logbook.status;
+// A graded logbook: its status reads "dinilai" in any letter case. Compared without making a
+// lower-case copy, as it runs for every row of a layout.
+bool isGraded(const QString& status) {
+    return status.size() == 7 && status.compare(u"dinilai", Qt::CaseInsensitive) == 0;
 }
 
 // Summed advances of single characters, for measuring thousands of texts without shaping
@@ -61,7 +63,7 @@ public:
     // character).
     qreal advanceAt(QStringView text, qsizetype& i) const {
         const QChar c = text[i];
-        if (c.unicode() < ascii_.size()) {
+        if (c.unicode() < ascii_.size()) [[likely]] {
             ++i;
             return ascii_[c.unicode()];
         }
@@ -97,12 +99,13 @@ struct WrappedText {
     qsizetype lastLineStart = 0;
 };
 
-bool isBlank(QChar c) {
+bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r';
 }
 
 WrappedText wrapText(QStringView text, qreal width, const TextWidths& widths) {
     WrappedText wrapped;
+    const char16_t* chars = text.utf16();
     const qsizetype length = text.size();
     qsizetype position = 0;
     while (position < length && wrapped.count < summaryLines) {
@@ -113,7 +116,7 @@ WrappedText wrapText(QStringView text, qreal width, const TextWidths& widths) {
         qreal lineWidth = 0;
         qsizetype i = position;
         while (i < length) {
-            const QChar c = text[i];
+            const char16_t c = chars[i];
             if (c == u'\n') {
                 lineEnd = i;
                 next = i + 1;
@@ -133,7 +136,7 @@ WrappedText wrapText(QStringView text, qreal width, const TextWidths& widths) {
                     next = i;
                 }
                 // Blanks where a line was wrapped are not carried to the next line.
-                while (next < length && isBlank(text[next])) {
+                while (next < length && isBlank(chars[next])) {
                     ++next;
                 }
                 break;
@@ -208,7 +211,7 @@ struct CardStyle {
     }
 
     QSize buttonFor(const WindowsLogbook& logbook) const {
-        return StatusBadge::toneFor(logbook.status) == Tone::graded ? reReviewButton : reviewButton;
+        return isGraded(logbook.status) ? reReviewButton : reviewButton;
     }
 };
 
@@ -237,7 +240,7 @@ CardGeometry layoutCard(const WindowsLogbook& logbook, const QRect& item, const 
     const qreal top = item.top() + itemTop + cardInset;
 
     const QSize button = style.buttonFor(logbook);
-    const int badgeWidth = style.badgeWidth(statusText(logbook));
+    const int badgeWidth = style.badgeWidth(logbook.status);
     const qreal rightColumn = std::max(button.width(), badgeWidth);
     const qreal textLeft = left + tileSize + columnGap;
     const qreal textWidth = std::max<qreal>(40, right - rightColumn - columnGap - textLeft);
@@ -310,6 +313,70 @@ void paintFilledDocument(QPainter& painter, const QRectF& rect, const QColor& co
     painter.restore();
 }
 
+// The card's background is painted from a small template (shadow, rounded corners,
+// hairline border) cut in nine: the corners as they are, the edges stretched along the card,
+// the middle filled. Painting the blurred shadow and the border afresh for every card is by
+// far the most expensive part of a frame.
+constexpr int templateRoomSide = 16;   // shadow room left, right and above the card
+constexpr int templateRoomBottom = 20; // below the card: the lifted shadow falls 4 further
+constexpr int templateCard = 64;       // side of the card inside the template
+constexpr int sliceInset = 24;         // how far into the card the corner pieces reach
+
+QPixmap makeCardTemplate(const QColor& background, const QColor& border, qreal shadowOpacity,
+                         qreal blur, qreal offset, qreal dpr) {
+    const QSize size(2 * templateRoomSide + templateCard,
+                     templateRoomSide + templateCard + templateRoomBottom);
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(templateRoomSide, templateRoomSide, templateCard, templateCard);
+    paintSoftShadow(painter, card, cardRadius, QColor(0, 0, 0, qRound(shadowOpacity * 255)), blur,
+                    offset);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(card, cardRadius, cardRadius);
+    painter.setPen(QPen(border, 0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+    return pixmap;
+}
+
+void paintCardBackground(QPainter& painter, const QRectF& card, const QPixmap& source,
+                         const QColor& background) {
+    const qreal dpr = source.devicePixelRatio();
+    const qreal left = templateRoomSide + sliceInset;
+    const qreal top = templateRoomSide + sliceInset;
+    const qreal right = templateRoomSide + sliceInset;
+    const qreal bottom = templateRoomBottom + sliceInset;
+    const QRectF outer =
+        card.adjusted(-templateRoomSide, -templateRoomSide, templateRoomSide, templateRoomBottom);
+    const QSizeF sourceSize = QSizeF(source.size()) / dpr;
+    // Columns and rows of the nine pieces, in the target and in the template.
+    const std::array<qreal, 4> xs{outer.left(), outer.left() + left, outer.right() - right,
+                                  outer.right()};
+    const std::array<qreal, 4> ys{outer.top(), outer.top() + top, outer.bottom() - bottom,
+                                  outer.bottom()};
+    const std::array<qreal, 4> sx{0, left, sourceSize.width() - right, sourceSize.width()};
+    const std::array<qreal, 4> sy{0, top, sourceSize.height() - bottom, sourceSize.height()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF target(QPointF(xs[column], ys[row]), QPointF(xs[column + 1], ys[row + 1]));
+            if (target.width() <= 0 || target.height() <= 0) {
+                continue;
+            }
+            if (row == 1 && column == 1) {
+                painter.fillRect(target, background);
+                continue;
+            }
+            const QRectF from(QPointF(sx[column] * dpr, sy[row] * dpr),
+                              QPointF(sx[column + 1] * dpr, sy[row + 1] * dpr));
+            painter.drawPixmap(target, source, from);
+        }
+    }
+}
+
 } // namespace
 
 // ---- the list view that shows the cards
@@ -333,6 +400,11 @@ public:
     }
     // Forgets the pointer and the presses after the rows were replaced.
     void forgetRows();
+    // The height of the item of `logbook` at `width`, remembered per logbook: a reload or a
+    // keystroke in the search lays out the same logbooks again.
+    int itemHeight(const WindowsLogbook& logbook, int width) const;
+    // The background of a card at a hover progress, for painting on `device`.
+    const QPixmap& cardTemplate(qreal progress, const QPaintDevice* device) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -356,6 +428,18 @@ private:
 
     Activate onActivate_;
     mutable std::unique_ptr<CardStyle> style_;
+    mutable QHash<int, QPixmap> cardTemplates_;
+    // What a remembered height was measured from. The texts are kept (shared, not copied), so
+    // their buffers cannot be reused by other texts while they are remembered: the same
+    // buffer means the same text.
+    struct MeasuredHeight {
+        QString summary;
+        QString status;
+        qsizetype evidenceCount = 0;
+        int height = 0;
+    };
+    mutable QHash<qint64, MeasuredHeight> heights_;
+    mutable int heightsWidth_ = -1;
     int hoverRow_ = -1;
     bool hoverOnButton_ = false;
     int pressedRow_ = -1;
@@ -376,9 +460,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const int width = std::max(view_->viewport()->width(), 2 * (sideMargin + cardInset) + 200);
-        const CardGeometry g = layoutCard(view_->logbookModel()->logbookAt(index.row()),
-                                          QRect(0, 0, width, 0), view_->cardStyle());
-        return {width, g.itemHeight};
+        return {width, view_->itemHeight(view_->logbookModel()->logbookAt(index.row()), width)};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -396,15 +478,8 @@ public:
         painter->setRenderHint(QPainter::TextAntialiasing);
 
         // The card, as HoverCard draws it.
-        const qreal shadow = dark ? 0.16 + 0.10 * t : 0.045 + 0.045 * t;
-        paintSoftShadow(*painter, g.card, cardRadius, QColor(0, 0, 0, qRound(shadow * 255)),
-                        2 + 10 * t, 1 + 3 * t);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(mix(surface(w), surfaceAlt(w), t));
-        painter->drawRoundedRect(g.card, cardRadius, cardRadius);
-        painter->setPen(QPen(divider(w), 0.5));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(g.card.adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+        paintCardBackground(*painter, g.card, view_->cardTemplate(t, painter->device()),
+                            mix(surface(w), surfaceAlt(w), t));
         if (view_->showsFocusRing(row)) {
             painter->setPen(QPen(withOpacity(accent(w), 0.6), 2));
             painter->drawRoundedRect(g.card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);
@@ -458,7 +533,7 @@ public:
         }
 
         // The status badge, as StatusBadge draws it.
-        const QColor tone = toneColor(StatusBadge::toneFor(logbook.status), w);
+        const QColor tone = toneColor(isGraded(logbook.status) ? Tone::graded : Tone::pending, w);
         painter->setPen(Qt::NoPen);
         painter->setBrush(withOpacity(tone, 0.12));
         painter->drawRoundedRect(g.badge, 4, 4);
@@ -512,6 +587,42 @@ const CardStyle& LogbookCardView::cardStyle() const {
     return *style_;
 }
 
+int LogbookCardView::itemHeight(const WindowsLogbook& logbook, int width) const {
+    // Forget everything at a new width, and the logbooks of old loads once there are many.
+    if (width != heightsWidth_ || heights_.size() > std::max(50000, 4 * model()->rowCount())) {
+        heights_.clear();
+        heightsWidth_ = width;
+    }
+    auto found = heights_.find(logbook.id);
+    if (found != heights_.end() && found->summary.constData() == logbook.summary.constData() &&
+        found->summary.size() == logbook.summary.size() &&
+        found->status.constData() == logbook.status.constData() &&
+        found->status.size() == logbook.status.size() &&
+        found->evidenceCount == logbook.evidenceFiles.size()) {
+        return found->height;
+    }
+    const int height = layoutCard(logbook, QRect(0, 0, width, 0), cardStyle()).itemHeight;
+    heights_.insert(logbook.id, MeasuredHeight{logbook.summary, logbook.status,
+                                               logbook.evidenceFiles.size(), height});
+    return height;
+}
+
+const QPixmap& LogbookCardView::cardTemplate(qreal progress, const QPaintDevice* device) const {
+    const qreal dpr = device ? device->devicePixelRatioF() : devicePixelRatioF();
+    const int step = qRound(std::clamp<qreal>(progress, 0, 1) * 32);
+    const int key = step | (qRound(dpr * 8) << 8);
+    auto found = cardTemplates_.constFind(key);
+    if (found == cardTemplates_.cend()) {
+        const qreal t = step / 32.0;
+        const QWidget* w = this;
+        const qreal shadow = isDark(w) ? 0.16 + 0.10 * t : 0.045 + 0.045 * t;
+        found = cardTemplates_.insert(key, makeCardTemplate(mix(surface(w), surfaceAlt(w), t),
+                                                            divider(w), shadow, 2 + 10 * t,
+                                                            1 + 3 * t, dpr));
+    }
+    return *found;
+}
+
 CardGeometry LogbookCardView::geometryAt(int row) const {
     if (!model() || row < 0 || row >= model()->rowCount()) {
         return {};
@@ -537,7 +648,9 @@ int LogbookCardView::cardAt(const QPoint& position, bool* onButton) const {
 
 void LogbookCardView::updateRow(int row) {
     if (model() && row >= 0 && row < model()->rowCount()) {
-        viewport()->update(visualRect(model()->index(row, 0)));
+        // With the room of the lifted shadow, which reaches into the neighbours' margins.
+        viewport()->update(visualRect(model()->index(row, 0))
+                               .adjusted(0, -templateRoomSide, 0, templateRoomBottom));
     }
 }
 
@@ -733,7 +846,11 @@ void LogbookCardView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         style_.reset();
+        heights_.clear();
         scheduleDelayedItemsLayout();
+    }
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        cardTemplates_.clear();
     }
 }
 
@@ -798,8 +915,7 @@ QHash<int, QByteArray> LogbookListModel::roleNames() const {
 // ---- LogbookPage
 
 QString LogbookPage::reviewLabel(const QString& status) {
-    return status.toLower() == u"dinilai" ? QStringLiteral("Nilai ulang")
-                                          : QStringLiteral("Beri nilai");
+    return isGraded(status) ? QStringLiteral("Nilai ulang") : QStringLiteral("Beri nilai");
 }
 
 QString LogbookPage::evidenceCountText(qsizetype count) {

@@ -451,11 +451,16 @@ ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save o
     }
 
     // The message of a failed save.
+    errorBox_ = new QWidget;
+    auto* errorLayout = new QVBoxLayout(errorBox_);
+    errorLayout->setContentsMargins(0, 16, 0, 0);
     errorNotice_ = new InlineNotice(QString(), true);
-    form->addSpacing(16);
-    form->addWidget(errorNotice_);
+    errorLayout->addWidget(errorNotice_);
+    form->addWidget(errorBox_);
     form->addStretch(1);
     scroll_->setWidget(body_);
+    // The form lies on the sheet's own surface (setWidget turns filling on).
+    body_->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
 
     cancelButton_ = new QPushButton(QStringLiteral("Batal"));
@@ -500,6 +505,8 @@ void ReviewSheet::render() {
         slider_->setValue(state_->ratingStop());
     }
     ratingText_->setText(QString::number(state_->roundedRating()) + QStringLiteral(" / 5"));
+    // Assistive technology hears the rating, not the slider's stop number.
+    slider_->setAccessibleDescription(ratingText_->text());
 
     const bool saving = state_->saving();
     header_->closeButton()->setEnabled(!saving);
@@ -508,20 +515,21 @@ void ReviewSheet::render() {
     saveButton_->setText(saving ? QStringLiteral("Menyimpan...")
                                 : QStringLiteral("Simpan penilaian"));
 
-    const bool wasShown = !errorNotice_->isHidden();
+    const bool wasShown = !errorBox_->isHidden();
     if (state_->error()) {
         errorNotice_->setMessage(*state_->error());
-        errorNotice_->show();
+        errorBox_->show();
         if (!wasShown) {
-            // Bring the new message into view once the form has made room for it.
+            // Make room for the new message and bring it into view.
             QTimer::singleShot(0, this, [this] {
-                if (!errorNotice_->isHidden()) {
+                if (!errorBox_->isHidden()) {
+                    fitToContent();
                     scroll_->ensureWidgetVisible(errorNotice_, 0, 12);
                 }
             });
         }
     } else {
-        errorNotice_->hide();
+        errorBox_->hide();
         errorNotice_->setMessage(QString());
     }
 }
@@ -530,8 +538,28 @@ QSize ReviewSheet::sizeHint() const {
     // As tall as the form, up to 740; the form scrolls beyond that.
     const int bodyHeight = body_->hasHeightForWidth() ? body_->heightForWidth(sheetMaxWidth)
                                                       : body_->sizeHint().height();
-    const int height = header_->sizeHint().height() + bodyHeight + actions_->sizeHint().height();
+    const int headerHeight = std::max(header_->sizeHint().height(), header_->minimumHeight());
+    const int height = headerHeight + bodyHeight + actions_->sizeHint().height();
     return {sheetMaxWidth, std::min(sheetMaxHeight, height)};
+}
+
+void ReviewSheet::fitToContent() {
+    // The overlay sizes the sheet when it opens; a message that appears later grows it, as
+    // far as the window allows, around the same centre.
+    QWidget* host = parentWidget();
+    if (!host) {
+        return;
+    }
+    const int available = host->height() - 2 * sheetTopMargin;
+    const int wanted = std::max(std::min(sizeHint().height(), available), 1);
+    if (wanted <= height()) {
+        return;
+    }
+    QRect area = geometry();
+    const QPoint centre = area.center();
+    area.setHeight(wanted);
+    area.moveCenter(centre);
+    setGeometry(area);
 }
 
 void ReviewSheet::paintEvent(QPaintEvent*) {

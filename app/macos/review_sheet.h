@@ -53,7 +53,9 @@ class ReviewSheetState : public QObject {
 
 public:
     // Sends (grade code, field rating 1 to 5, trimmed feedback); completes when the server has
-    // accepted the grade and fails with the request's error otherwise.
+    // accepted the grade and fails with the request's error otherwise. The request can outlive
+    // the sheet (its window closed meanwhile): what it needs belongs in its own coroutine's
+    // parameters, not in the captures of the function object, which goes with the sheet.
     using Save = std::function<QCoro::Task<void>(QString grade, qint64 rating, QString note)>;
 
     // The 15 evenly spaced stops of the rating slider, from 1 to 5.
@@ -122,7 +124,7 @@ public:
     QPlainTextEdit* noteEdit() const { return noteEdit_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     QPushButton* saveButton() const { return saveButton_; }
-    // The message under the form; hidden while there is none.
+    // The message under the form; not shown while there is none.
     InlineNotice* errorNotice() const { return errorNotice_; }
     // The evidence files, or nullptr when the logbook has none.
     EvidenceList* evidenceList() const { return evidenceList_; }
@@ -139,6 +141,7 @@ protected:
 
 private:
     void render();
+    void fitToContent();
 
     WindowsLogbook logbook_;
     ReviewSheetState* state_;
@@ -151,6 +154,7 @@ private:
     QPlainTextEdit* noteEdit_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QWidget* errorBox_ = nullptr;
     InlineNotice* errorNotice_ = nullptr;
     EvidenceList* evidenceList_ = nullptr;
     InlineNotice* missingEvidence_ = nullptr;
