@@ -85,37 +85,104 @@ const QList<WindowsLogbook>& logbooks() {
     return list;
 }
 
-// The page as the shell holds it: inside the accessibility scope at the window's size.
-struct Window {
+// The application's window, shown once: each page is built inside it, as the shell does.
+struct Host {
     MacosAccessibilitySettings settings;
     MacosAccessibilityScope scope{&settings};
+
+    Host() {
+        scope.resize(windowSize);
+        scope.show();
+    }
+};
+
+// Made on first use and gone before the application object.
+std::unique_ptr<Host> sharedHost;
+
+Host& host() {
+    if (!sharedHost) {
+        sharedHost = std::make_unique<Host>();
+    }
+    return *sharedHost;
+}
+
+// The page at the window's size.
+struct Window {
     LogbookPage* page = nullptr;
     QImage frame{windowSize, QImage::Format_ARGB32_Premultiplied};
 
     explicit Window(const QList<WindowsLogbook>& list) {
-        page = new LogbookPage(list, {}, &scope);
-        scope.resize(windowSize);
-        page->resize(windowSize);
+        page = new LogbookPage(list, {}, &host().scope);
+        page->setGeometry(QRect(QPoint(0, 0), windowSize));
+        page->show();
     }
+    ~Window() { delete page; }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
-    // Lays out the rows (a shown view does it before its first paint) and paints one frame.
+    // Lays out the rows when a layout is pending, as a shown view does before it paints (the
+    // event loop would run it), and paints one frame.
     void paint() {
-        page->listView()->doItemsLayout();
+        QListView* view = page->listView();
+        if (view->model()->rowCount() > 0) {
+            view->visualRect(view->model()->index(0, 0));
+        }
         frame.fill(Qt::transparent);
         page->render(&frame);
     }
+
+    // Whether the frame shows the first card (its surface inside the first few rows).
+    bool showsCards() const { return frame.pixelColor(40, 60).alpha() == 255; }
 };
 
-void buildAndFirstPaint(benchmark::State& state) {
-    const QList<WindowsLogbook>& list = logbooks();
-    for (auto _ : state) {
-        Window window(list);
-        window.paint();
-        benchmark::DoNotOptimize(window.frame.constBits());
+// The same logbooks as a new reply gives them: equal texts in buffers of their own. With an
+// `idOffset`, they are logbooks the page has never seen.
+QList<WindowsLogbook> freshCopy(const QList<WindowsLogbook>& list, qint64 idOffset = 0) {
+    const auto copy = [](const QString& text) { return QString(text.constData(), text.size()); };
+    QList<WindowsLogbook> fresh = list;
+    for (WindowsLogbook& logbook : fresh) {
+        logbook.id += idOffset;
+        logbook.title = copy(logbook.title);
+        logbook.participant = copy(logbook.participant);
+        logbook.summary = copy(logbook.summary);
+        logbook.status = copy(logbook.status);
     }
-    state.counters["logbooks"] = static_cast<double>(list.size());
+    return fresh;
 }
-BENCHMARK(buildAndFirstPaint)->Unit(benchmark::kMillisecond);
+
+// After the first load: a new page with logbooks never measured before.
+void firstBuildAndPaint(benchmark::State& state) {
+    std::unique_ptr<Window> window;
+    qint64 loads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset();
+        QList<WindowsLogbook> list = freshCopy(logbooks(), ++loads * logbookCount);
+        state.ResumeTiming();
+        window = std::make_unique<Window>(std::move(list));
+        window->paint();
+        benchmark::DoNotOptimize(window->frame.constBits());
+    }
+    if (window && !window->showsCards()) {
+        state.SkipWithError("the frame shows no card");
+    }
+    state.counters["logbooks"] = static_cast<double>(logbooks().size());
+}
+BENCHMARK(firstBuildAndPaint)->Unit(benchmark::kMillisecond);
+
+// Coming back to the page: a new page with logbooks already shown once.
+void rebuildAndPaint(benchmark::State& state) {
+    std::unique_ptr<Window> window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+        window = std::make_unique<Window>(logbooks());
+        window->paint();
+        benchmark::DoNotOptimize(window->frame.constBits());
+    }
+}
+BENCHMARK(rebuildAndPaint)->Unit(benchmark::kMillisecond);
 
 // Typing "budi" letter by letter and deleting it again, one keystroke per iteration.
 void searchKeystroke(benchmark::State& state) {
@@ -135,21 +202,27 @@ void searchKeystroke(benchmark::State& state) {
         shown += positions.size();
         benchmark::DoNotOptimize(window.frame.constBits());
     }
+    if (!window.showsCards()) {
+        state.SkipWithError("the frame shows no card");
+    }
     state.counters["shown per keystroke"] =
         static_cast<double>(shown) /
         static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(searchKeystroke)->Unit(benchmark::kMillisecond);
 
-// A reload of the same ten thousand logbooks while the reader is halfway down the list.
+// The minute's reload while the reader is halfway down the list: the same logbooks from a new
+// reply, laid out again and painted where the reader was.
 void reloadInPlace(benchmark::State& state) {
-    const QList<WindowsLogbook>& list = logbooks();
-    Window window(list);
+    Window window(logbooks());
     window.paint();
     QScrollBar* bar = window.page->listView()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     for (auto _ : state) {
-        window.page->setLogbooks(list);
+        state.PauseTiming();
+        QList<WindowsLogbook> reply = freshCopy(logbooks());
+        state.ResumeTiming();
+        window.page->setLogbooks(std::move(reply));
         window.paint();
         benchmark::DoNotOptimize(window.frame.constBits());
     }
@@ -185,5 +258,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedHost.reset();
     return 0;
 }

@@ -82,6 +82,9 @@ public:
         return *found;
     }
 
+    // The advance of an ASCII character.
+    qreal ascii(char16_t c) const { return ascii_[c]; }
+
 private:
     QFontMetricsF metrics_;
     std::array<qreal, 128> ascii_{};
@@ -117,13 +120,19 @@ WrappedText wrapText(QStringView text, qreal width, const TextWidths& widths) {
         qsizetype i = position;
         while (i < length) {
             const char16_t c = chars[i];
-            if (c == u'\n') {
+            qsizetype after = i + 1;
+            qreal advance;
+            if (c > 0x20 && c < 0x80) [[likely]] {
+                // Printable ASCII, the bulk of every text: one table lookup.
+                advance = widths.ascii(c);
+            } else if (c == u'\n') {
                 lineEnd = i;
                 next = i + 1;
                 break;
+            } else {
+                after = i;
+                advance = widths.advanceAt(text, after);
             }
-            qsizetype after = i;
-            const qreal advance = widths.advanceAt(text, after);
             if (lineWidth + advance > width && i > lineStart) {
                 if (isBlank(c)) {
                     lineEnd = i;
@@ -377,6 +386,38 @@ void paintCardBackground(QPainter& painter, const QRectF& card, const QPixmap& s
     }
 }
 
+// The heights of the cards as last measured, per logbook, shared by every page: a reload or
+// a keystroke in the search lays out the same logbooks again, possibly in a new page. A height
+// is used again while the texts it depends on are unchanged.
+struct MeasuredHeight {
+    QString summary;
+    QString status;
+    qsizetype evidenceCount = 0;
+    int height = 0;
+};
+
+struct MeasuredHeights {
+    QHash<qint64, MeasuredHeight> heights;
+    int width = -1;
+
+    // Everything is forgotten at a new width, and the logbooks of old loads once there are
+    // many more than a page shows.
+    void prepare(int newWidth, int rows) {
+        if (newWidth != width || heights.size() > std::max(50000, 4 * rows)) {
+            heights.clear();
+            width = newWidth;
+        }
+        if (heights.isEmpty()) {
+            heights.reserve(rows);
+        }
+    }
+};
+
+MeasuredHeights& measuredHeights() {
+    static MeasuredHeights shared;
+    return shared;
+}
+
 } // namespace
 
 // ---- the list view that shows the cards
@@ -403,6 +444,8 @@ public:
     // The height of the item of `logbook` at `width`, remembered per logbook: a reload or a
     // keystroke in the search lays out the same logbooks again.
     int itemHeight(const WindowsLogbook& logbook, int width) const;
+    // The width of every row's item.
+    int itemWidth() const;
     // The background of a card at a hover progress, for painting on `device`.
     const QPixmap& cardTemplate(qreal progress, const QPaintDevice* device) const;
 
@@ -429,17 +472,7 @@ private:
     Activate onActivate_;
     mutable std::unique_ptr<CardStyle> style_;
     mutable QHash<int, QPixmap> cardTemplates_;
-    // What a remembered height was measured from. The texts are kept (shared, not copied), so
-    // their buffers cannot be reused by other texts while they are remembered: the same
-    // buffer means the same text.
-    struct MeasuredHeight {
-        QString summary;
-        QString status;
-        qsizetype evidenceCount = 0;
-        int height = 0;
-    };
-    mutable QHash<qint64, MeasuredHeight> heights_;
-    mutable int heightsWidth_ = -1;
+    int laidOutWidth_ = -1;
     int hoverRow_ = -1;
     bool hoverOnButton_ = false;
     int pressedRow_ = -1;
@@ -459,7 +492,7 @@ public:
         : QAbstractItemDelegate(view), view_(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        const int width = std::max(view_->viewport()->width(), 2 * (sideMargin + cardInset) + 200);
+        const int width = view_->itemWidth();
         return {width, view_->itemHeight(view_->logbookModel()->logbookAt(index.row()), width)};
     }
 
@@ -468,7 +501,8 @@ public:
         const int row = index.row();
         const WindowsLogbook& logbook = view_->logbookModel()->logbookAt(row);
         const CardStyle& style = view_->cardStyle();
-        const CardGeometry g = layoutCard(logbook, option.rect, style);
+        const CardGeometry g =
+            layoutCard(logbook, QRect(option.rect.topLeft(), QSize(view_->itemWidth(), 0)), style);
         const QWidget* w = view_;
         const bool dark = isDark(w);
         const qreal t = view_->hoverProgress(row);
@@ -588,22 +622,19 @@ const CardStyle& LogbookCardView::cardStyle() const {
 }
 
 int LogbookCardView::itemHeight(const WindowsLogbook& logbook, int width) const {
-    // Forget everything at a new width, and the logbooks of old loads once there are many.
-    if (width != heightsWidth_ || heights_.size() > std::max(50000, 4 * model()->rowCount())) {
-        heights_.clear();
-        heightsWidth_ = width;
-    }
-    auto found = heights_.find(logbook.id);
-    if (found != heights_.end() && found->summary.constData() == logbook.summary.constData() &&
-        found->summary.size() == logbook.summary.size() &&
-        found->status.constData() == logbook.status.constData() &&
-        found->status.size() == logbook.status.size() &&
-        found->evidenceCount == logbook.evidenceFiles.size()) {
+    MeasuredHeights& cache = measuredHeights();
+    cache.prepare(width, model()->rowCount());
+    auto found = cache.heights.find(logbook.id);
+    if (found != cache.heights.end() && found->evidenceCount == logbook.evidenceFiles.size() &&
+        found->summary == logbook.summary && found->status == logbook.status) {
+        // The same texts, perhaps from a newer reply: keep the newer ones, let the old go.
+        found->summary = logbook.summary;
+        found->status = logbook.status;
         return found->height;
     }
     const int height = layoutCard(logbook, QRect(0, 0, width, 0), cardStyle()).itemHeight;
-    heights_.insert(logbook.id, MeasuredHeight{logbook.summary, logbook.status,
-                                               logbook.evidenceFiles.size(), height});
+    cache.heights.insert(logbook.id, MeasuredHeight{logbook.summary, logbook.status,
+                                                    logbook.evidenceFiles.size(), height});
     return height;
 }
 
@@ -628,7 +659,8 @@ CardGeometry LogbookCardView::geometryAt(int row) const {
         return {};
     }
     const QRect item = visualRect(model()->index(row, 0));
-    return layoutCard(logbookModel()->logbookAt(row), item, cardStyle());
+    return layoutCard(logbookModel()->logbookAt(row), QRect(item.topLeft(), QSize(itemWidth(), 0)),
+                      cardStyle());
 }
 
 int LogbookCardView::cardAt(const QPoint& position, bool* onButton) const {
@@ -827,10 +859,22 @@ void LogbookCardView::focusOutEvent(QFocusEvent* event) {
     updateRow(currentIndex().row());
 }
 
+int LogbookCardView::itemWidth() const {
+    // The room of the vertical scroll bar is kept free whether it shows or not, so that the
+    // cards keep their width, and their measured heights, when it comes and goes.
+    const bool transient = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
+    const int bar =
+        transient ? 0
+                  : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return std::max(contentsRect().width() - bar, 2 * (sideMargin + cardInset) + 200);
+}
+
 void LogbookCardView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     // Card heights follow the width (the summary wraps): lay the rows out again at once.
-    if (event->size().width() != event->oldSize().width()) {
+    const int width = itemWidth();
+    if (width != laidOutWidth_) {
+        laidOutWidth_ = width;
         scheduleDelayedItemsLayout();
     }
 }
@@ -846,7 +890,7 @@ void LogbookCardView::changeEvent(QEvent* event) {
     QListView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         style_.reset();
-        heights_.clear();
+        measuredHeights().heights.clear();
         scheduleDelayedItemsLayout();
     }
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
