@@ -3,6 +3,7 @@
 #include "macos/components.h"
 #include "macos/logbook_page.h"
 #include "macos/modal_overlay.h"
+#include "macos/photo_viewer.h"
 #include "macos/review_sheet.h"
 #include "models/app_user.h"
 #include "services/api_service.h"
@@ -653,6 +654,31 @@ private slots:
         QCOMPARE(cards[0]->accessibleName(), QStringLiteral("foto-rak.jpg, image/jpeg • 3 KB"));
         QCOMPARE(cards[1]->accessibleName(), QStringLiteral("Bukti pekerjaan 2"));
         QCOMPARE(cards[1]->findChildren<TextLabel*>().size(), qsizetype(1));
+    }
+
+    // Each evidence file opens the photo viewer on its address, over the sheet, which stays.
+    void evidenceOpensInTheViewer() {
+        std::optional<bool> result;
+        auto running = recordResult(
+            runReviewSheet(window->content, logbookWith(23), *api, QStringLiteral("akses-1")),
+            &result);
+        ReviewSheet* sheet = window->sheet();
+        QVERIFY(sheet);
+        const auto cards = sheet->evidenceList()->findChildren<HoverCard*>();
+        QCOMPARE(cards.size(), qsizetype(2));
+        QTest::mouseClick(cards[1], Qt::LeftButton);
+        auto* viewer = window->scope.findChild<PhotoViewer*>();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->url(), sheet->logbook().evidenceFiles[1].url);
+        ModalOverlay* top = ModalOverlay::topmost(window->content);
+        QVERIFY(top);
+        QCOMPARE(top->panel(), viewer);
+
+        QTest::keyClick(top, Qt::Key_Escape);
+        QTRY_VERIFY(!window->scope.findChild<PhotoViewer*>());
+        QVERIFY(window->sheet());
+        QVERIFY(!result);
+        QCOMPARE(ModalOverlay::topmost(window->content)->panel(), sheet);
     }
 
     void participantCommentIsShownWhenPresent() {
