@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -535,6 +536,15 @@ private slots:
 
     void closingWithoutSavingGivesFalse() {
         QFETCH(QString, how);
+        // Two fields: closing a view moves the keyboard to the first one unless it is given
+        // back to where it was.
+        auto* first = new QLineEdit(window->content);
+        auto* before = new QLineEdit(window->content);
+        first->show();
+        before->show();
+        window->scope.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window->scope));
+        before->setFocus();
         std::optional<bool> result;
         auto running = recordResult(
             runReviewSheet(window->content, logbookWith(6), *api, QStringLiteral("akses-1")),
@@ -560,6 +570,8 @@ private slots:
         QCOMPARE(*result, false);
         QTRY_VERIFY(!window->sheet());
         QVERIFY(server->requests().isEmpty());
+        // The keyboard is back where it was.
+        QCOMPARE(QApplication::focusWidget(), before);
     }
 
     // A sheet that is gone when the reply comes is left alone.

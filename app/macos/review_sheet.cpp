@@ -12,6 +12,7 @@
 #include "services/errors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -574,6 +575,7 @@ void ReviewSheet::paintEvent(QPaintEvent*) {
 // ---- opening the sheet
 
 QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
+    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
     ModalOverlay::Options options;
     options.closeOnOutsideClick = false;
     options.horizontalMargin = sheetSideMargin;
@@ -593,7 +595,12 @@ QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
         }
     });
     const QVariant result = co_await overlay->result();
-    co_return result.typeId() == QMetaType::Bool&& result.toBool();
+    // The keyboard goes back to where it was before the sheet opened (the logbook list).
+    if (previousFocus && previousFocus->isVisible() && !ModalOverlay::topmost(previousFocus)) {
+        previousFocus->setFocus(Qt::OtherFocusReason);
+    }
+    const bool saved = result.typeId() == QMetaType::Bool && result.toBool();
+    co_return saved;
 }
 
 QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
