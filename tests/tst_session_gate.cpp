@@ -11,6 +11,7 @@
 #include "main_macos.h"
 #include "support/session_fixture.h"
 #include "support/test_server.h"
+#include "support/widget_lookup.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -36,16 +37,6 @@ void storeSession(const TemporarySessionStore& store, UserRole role, qint64 life
                   const QString& refreshToken = QStringLiteral("segar-1")) {
     auto service = store.makeService();
     awaitTask(service->save(lifetime, refreshToken, QStringLiteral("akses-1"), userWithRole(role)));
-}
-
-QPushButton* buttonLabelled(QWidget* root, const QString& text) {
-    const auto buttons = root->findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        if (button->text() == text && button->isVisible()) {
-            return button;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -236,7 +227,7 @@ private slots:
         } else if (button == QLatin1String("\n")) {
             QTest::keyClick(overlay->panel(), Qt::Key_Return);
         } else {
-            QPushButton* target = buttonLabelled(overlay, button);
+            QPushButton* target = visibleButton(overlay, button);
             QVERIFY(target);
             QTest::mouseClick(target, Qt::LeftButton);
         }
@@ -263,7 +254,7 @@ private slots:
         }
         QVERIFY(texts.contains(QStringLiteral("Kestrel")));
         QVERIFY(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Versi 1.0.6 (build 11)")));
-        QTest::mouseClick(buttonLabelled(overlay, QStringLiteral("Tutup")), Qt::LeftButton);
+        QTest::mouseClick(visibleButton(overlay, QStringLiteral("Tutup")), Qt::LeftButton);
         awaitTask(std::move(about));
 
         auto sheet = showKeyboardShortcuts(root.get());

@@ -15,6 +15,7 @@
 #include "services/api_service.h"
 #include "support/session_fixture.h"
 #include "support/test_server.h"
+#include "support/widget_lookup.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -194,16 +195,6 @@ QCoro::Task<void> pause(std::chrono::milliseconds wait) {
     timer.setSingleShot(true);
     timer.start(wait);
     co_await timer;
-}
-
-QPushButton* visibleButton(QWidget* root, const QString& text) {
-    const auto buttons = root->findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        if (button->text() == text && button->isVisible()) {
-            return button;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/test_server.h"
 
+#include "demo_server/loopback_tls.h"
+
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -30,19 +32,11 @@ const ServerIdentity& serverIdentity() {
         }
         const QString keyPath = directory.filePath(QStringLiteral("key.pem"));
         const QString certificatePath = directory.filePath(QStringLiteral("certificate.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certificatePath,
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=Kestrel test server"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-        if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
-            openssl.exitCode() != 0) {
-            qWarning("openssl could not make the test certificate: %s",
-                     openssl.readAllStandardError().constData());
+        try {
+            makeLoopbackCertificate(QStringLiteral("Kestrel test server"), certificatePath,
+                                    keyPath);
+        } catch (const std::exception& error) {
+            qWarning("%s", error.what());
             return made;
         }
         QFile certificateFile(certificatePath);
@@ -54,27 +48,6 @@ const ServerIdentity& serverIdentity() {
         return made;
     }();
     return identity;
-}
-
-QByteArray methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "UNKNOWN";
-    }
 }
 
 void writeReply(QHttpServerResponder& responder, const ScriptedReply& reply) {
@@ -183,7 +156,7 @@ QSslKey TestServer::privateKey() {
 
 bool TestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     RecordedRequest recorded;
-    recorded.method = methodName(request.method());
+    recorded.method = httpMethodName(request.method());
     recorded.path = request.url().path();
     recorded.rawQuery = request.url().query(QUrl::FullyEncoded).toLatin1();
     for (const auto& [name, value] : QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded)) {

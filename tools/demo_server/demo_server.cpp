@@ -1,5 +1,7 @@
 #include "demo_server/demo_server.h"
 
+#include "demo_server/loopback_tls.h"
+
 #include "demo_server/access_tokens.h"
 #include "demo_server/demo_media.h"
 #include "demo_server/multipart_form.h"
@@ -48,27 +50,6 @@ QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name
         }
     }
     return {};
-}
-
-const char* methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "OTHER";
-    }
 }
 
 Json message(const QString& text) {
@@ -227,23 +208,7 @@ void DemoServer::prepareCertificate() {
         }
         certificateFile_ = certificateDir_->filePath(QStringLiteral("demo-server.crt"));
         keyFile = certificateDir_->filePath(QStringLiteral("demo-server.key"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=Kestrel demo server"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
-                       QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"),
-                       certificateFile_});
-        const bool finished = openssl.waitForFinished(30000);
-        if (!finished || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-            throw KestrelError(
-                QStringLiteral("openssl could not create the demo certificate: %1 %2")
-                    .arg(openssl.errorString(),
-                         QString::fromLocal8Bit(openssl.readAllStandardError()).trimmed()));
-        }
+        makeLoopbackCertificate(QStringLiteral("Kestrel demo server"), certificateFile_, keyFile);
     }
 
     QFile certificate(certificateFile_);
@@ -312,8 +277,8 @@ void DemoServer::handle(const QHttpServerRequest& request, QHttpServerResponder&
     response.write(std::move(responder));
 
     if (options_.logRequests) {
-        std::fprintf(stderr, "%s %s %d\n", methodName(request.method()), qPrintable(path),
-                     reply.status);
+        std::fprintf(stderr, "%s %s %d\n", httpMethodName(request.method()).constData(),
+                     qPrintable(path), reply.status);
         std::fflush(stderr);
     }
 }
