@@ -18,8 +18,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
 #include <QTextDocument>
 #include <QTimer>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 
 #include <QScrollBar>
@@ -58,16 +60,26 @@ WindowsLogbook logbookWith(qint64 id, const QString& status = QStringLiteral("Me
     return logbook;
 }
 
-// Records the result of the sheet once it has closed.
-QCoro::Task<void> recordResult(QCoro::Task<bool> task, std::optional<bool>* result) {
+// Records the result of the sheet once it has closed. Shared, because a sheet still open when a
+// test ends is closed by the cleanup, after the test's own variables are gone.
+QCoro::Task<void> recordResult(QCoro::Task<bool> task,
+                               std::shared_ptr<std::optional<bool>> result) {
     const bool value = co_await task;
     *result = value;
 }
 
 // A save that waits for `reply` to fire, then completes or fails. A plain function, so that
 // nothing it uses lives in the sheet that started it.
-QCoro::Task<void> answerLater(QTimer* reply, bool* answered, bool fails) {
-    co_await qCoro(reply, &QTimer::timeout);
+// The server's answer, released by the test. (A signal of our own: awaiting a signal that
+// carries Qt's private-signal tag is undefined behaviour in QCoro 0.8 with Qt 6.4.)
+class ReplyRelease : public QObject {
+    Q_OBJECT
+signals:
+    void released();
+};
+
+QCoro::Task<void> answerLater(ReplyRelease* reply, bool* answered, bool fails) {
+    co_await qCoro(reply, &ReplyRelease::released);
     *answered = true;
     if (fails) {
         throw KestrelError(QStringLiteral("ditolak"));
@@ -376,10 +388,10 @@ private slots:
     void blankFeedbackSendsNothing() {
         QFETCH(QString, feedback);
         server->on("POST", gradeRequestPath(), ScriptedReply::json(200, R"({"success":true})"));
-        std::optional<bool> result;
+        auto result = std::make_shared<std::optional<bool>>();
         auto running = recordResult(
             runReviewSheet(window->content, logbookWith(5), *api, QStringLiteral("akses-1")),
-            &result);
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(feedback);
@@ -392,15 +404,15 @@ private slots:
         // Nothing went out, and the sheet stays open.
         QTest::qWait(50);
         QVERIFY(server->requests().isEmpty());
-        QVERIFY(!result);
+        QVERIFY(!*result);
         QVERIFY(window->sheet());
 
         // Changing an input keeps the message until the next press.
         sheet->gradeBox()->setCurrentIndex(0);
         QVERIFY(sheet->errorNotice()->isVisible());
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(result);
-        QCOMPARE(*result, false);
+        QTRY_VERIFY(*result);
+        QCOMPARE(**result, false);
     }
 
     void gradeIsSentTrimmedWithRoundedRating_data() {
@@ -428,9 +440,9 @@ private slots:
                    ScriptedReply::json(200, R"({"success":true,"message":"ok"})").after(150ms));
         WindowsLogbook logbook = logbookWith(31);
         logbook.fieldRating = storedRating;
-        std::optional<bool> result;
+        auto result = std::make_shared<std::optional<bool>>();
         auto running = recordResult(
-            runReviewSheet(window->content, logbook, *api, QStringLiteral("akses-1")), &result);
+            runReviewSheet(window->content, logbook, *api, QStringLiteral("akses-1")), result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->gradeBox()->setCurrentIndex(3);
@@ -453,10 +465,10 @@ private slots:
         QVERIFY(overlay);
         QVERIFY(!overlay->isDismissible());
         QTest::keyClick(overlay, Qt::Key_Escape);
-        QVERIFY(!result);
+        QVERIFY(!*result);
 
-        QTRY_VERIFY(result);
-        QCOMPARE(*result, true);
+        QTRY_VERIFY(*result);
+        QCOMPARE(**result, true);
         QTRY_VERIFY(!window->sheet());
         const QList<RecordedRequest> sent = server->requestsTo(gradeRequestPath());
         QCOMPARE(sent.size(), qsizetype(1));
@@ -477,10 +489,10 @@ private slots:
             ScriptedReply::json(
                 403,
                 R"({"success":false,"message":"Logbook ini bukan milik peserta bimbingan Anda."})"));
-        std::optional<bool> result;
+        auto result = std::make_shared<std::optional<bool>>();
         auto running = recordResult(
             runReviewSheet(window->content, logbookWith(9), *api, QStringLiteral("akses-1")),
-            &result);
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->gradeBox()->setCurrentIndex(0);
@@ -498,13 +510,13 @@ private slots:
         QVERIFY(sheet->saveButton()->isEnabled());
         QVERIFY(sheet->cancelButton()->isEnabled());
         QVERIFY(ModalOverlay::topmost(window->content)->isDismissible());
-        QVERIFY(!result);
+        QVERIFY(!*result);
 
         server->on("POST", gradeRequestPath(), ScriptedReply::json(200, R"({"success":true})"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QVERIFY(!sheet->errorNotice()->isVisible());
-        QTRY_VERIFY(result);
-        QCOMPARE(*result, true);
+        QTRY_VERIFY(*result);
+        QCOMPARE(**result, true);
         QCOMPARE(server->requestsTo(gradeRequestPath()).size(), qsizetype(2));
     }
 
@@ -545,10 +557,10 @@ private slots:
         window->scope.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window->scope));
         before->setFocus();
-        std::optional<bool> result;
+        auto result = std::make_shared<std::optional<bool>>();
         auto running = recordResult(
             runReviewSheet(window->content, logbookWith(6), *api, QStringLiteral("akses-1")),
-            &result);
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Tidak jadi"));
@@ -563,11 +575,11 @@ private slots:
             QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, 10));
             // The sheet stays open: only its own buttons close it.
             QTest::qWait(20);
-            QVERIFY(!result);
+            QVERIFY(!*result);
             QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         }
-        QTRY_VERIFY(result);
-        QCOMPARE(*result, false);
+        QTRY_VERIFY(*result);
+        QCOMPARE(**result, false);
         QTRY_VERIFY(!window->sheet());
         QVERIFY(server->requests().isEmpty());
         // The keyboard is back where it was.
@@ -583,15 +595,14 @@ private slots:
 
     void sheetClosedBeforeTheReplyIsUntouched() {
         QFETCH(bool, fails);
-        QTimer reply;
-        reply.setSingleShot(true);
+        ReplyRelease reply;
         bool answered = false;
         auto* sheet =
             new ReviewSheet(logbookWith(12), [&reply, &answered, fails](QString, qint64, QString) {
                 return answerLater(&reply, &answered, fails);
             });
-        std::optional<bool> result;
-        auto running = recordResult(runReviewSheet(window->content, sheet), &result);
+        auto result = std::make_shared<std::optional<bool>>();
+        auto running = recordResult(runReviewSheet(window->content, sheet), result);
         const QPointer<ReviewSheet> watched(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Bagus"));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
@@ -599,9 +610,9 @@ private slots:
         // The window goes away while the grade is on its way.
         window.reset();
         QVERIFY(!watched);
-        QTRY_VERIFY(result);
-        QCOMPARE(*result, false);
-        reply.start(0);
+        QTRY_VERIFY(*result);
+        QCOMPARE(**result, false);
+        emit reply.released();
         QTRY_VERIFY(answered);
     }
 
@@ -670,10 +681,10 @@ private slots:
 
     // Each evidence file opens the photo viewer on its address, over the sheet, which stays.
     void evidenceOpensInTheViewer() {
-        std::optional<bool> result;
+        auto result = std::make_shared<std::optional<bool>>();
         auto running = recordResult(
             runReviewSheet(window->content, logbookWith(23), *api, QStringLiteral("akses-1")),
-            &result);
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         const auto cards = sheet->evidenceList()->findChildren<HoverCard*>();
@@ -689,7 +700,7 @@ private slots:
         QTest::keyClick(top, Qt::Key_Escape);
         QTRY_VERIFY(!window->scope.findChild<PhotoViewer*>());
         QVERIFY(window->sheet());
-        QVERIFY(!result);
+        QVERIFY(!*result);
         QCOMPARE(ModalOverlay::topmost(window->content)->panel(), sheet);
     }
 
@@ -734,13 +745,13 @@ private slots:
         QVERIFY(waiting >= 0);
         const qint64 id = before[waiting].id;
 
-        std::optional<bool> result;
+        auto result = std::make_shared<std::optional<bool>>();
         std::optional<QCoro::Task<void>> running;
         LogbookPage page(
             before,
             [&](const WindowsLogbook& logbook) {
-                running.emplace(recordResult(
-                    runReviewSheet(window->content, logbook, demoApi, token), &result));
+                running.emplace(
+                    recordResult(runReviewSheet(window->content, logbook, demoApi, token), result));
             },
             window->content);
         page.setGeometry(window->content->rect());
@@ -762,8 +773,8 @@ private slots:
         sheet->noteEdit()->setFocus();
         QTest::keyClicks(sheet->noteEdit(), QStringLiteral(" Laporan lengkap dan rapi. "));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(result, 10000);
-        QCOMPARE(*result, true);
+        QTRY_VERIFY_WITH_TIMEOUT(*result, 10000);
+        QCOMPARE(**result, true);
         QCOMPARE(demo.requestCount(QStringLiteral("logbook/nilai/")), 1);
 
         const QList<WindowsLogbook> after =

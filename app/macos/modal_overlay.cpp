@@ -1,6 +1,7 @@
 #include "macos/modal_overlay.h"
 
 #include "macos/accessibility_settings.h"
+#include "platform/accessibility_settings_reader.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -22,6 +23,17 @@ QWidget* hostFor(QWidget* anchor) {
     }
     return host;
 }
+
+// Whether the overlay's opening transition is skipped: the scope's reduce-motion flag where
+// the overlay lies inside one (opened over the root view it does not), else the platform's.
+bool openImmediately(const QWidget* overlay) {
+    for (const QWidget* widget = overlay; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const MacosAccessibilityScope*>(widget)) {
+            return motionReduced(overlay);
+        }
+    }
+    return platformAnimationsDisabled();
+}
 } // namespace
 
 ModalOverlay::ModalOverlay(QWidget* window, QWidget* panel, const Options& options)
@@ -39,7 +51,7 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* panel, const Options& optio
     raise();
     show();
 
-    if (options_.transitionMs > 0 && !motionReduced(this)) {
+    if (options_.transitionMs > 0 && !openImmediately(this)) {
         auto* effect = new QGraphicsOpacityEffect(panel_);
         effect->setOpacity(0.0);
         panel_->setGraphicsEffect(effect);
