@@ -5,6 +5,7 @@
 #include "platform/accessibility_channel.h"
 #include "platform/accessibility_settings_reader.h"
 #include "platform/method_channel.h"
+#include "support/session_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,47 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// QCoro 0.8's waitFor never returns when the task throws; settle the task first and
-// rethrow here.
-template <typename T> QCoro::Task<std::pair<T, std::exception_ptr>> settle(QCoro::Task<T> task) {
-    std::pair<T, std::exception_ptr> outcome;
-    try {
-        outcome.first = co_await std::move(task);
-    } catch (...) {
-        outcome.second = std::current_exception();
-    }
-    co_return outcome;
-}
-
-// A task's value cannot be an exception_ptr itself.
-struct Settled {
-    std::exception_ptr failure;
-};
-
-QCoro::Task<Settled> settle(QCoro::Task<> task) {
-    Settled outcome;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    co_return outcome;
-}
-
-template <typename T> T awaitTask(QCoro::Task<T>&& task) {
-    auto outcome = QCoro::waitFor(settle(std::move(task)));
-    if (outcome.second) {
-        std::rethrow_exception(outcome.second);
-    }
-    return outcome.first;
-}
-
-void awaitTask(QCoro::Task<>&& task) {
-    if (const auto outcome = QCoro::waitFor(settle(std::move(task))); outcome.failure) {
-        std::rethrow_exception(outcome.failure);
-    }
-}
 
 // An address on 127.0.0.1 where nothing listens: connections are refused at once.
 QUrl closedPortUrl(const QString& path) {

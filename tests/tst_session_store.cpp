@@ -1,6 +1,7 @@
 #include "services/errors.h"
 #include "services/session_service.h"
 #include "services/session_storage_factory_io.h"
+#include "support/session_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,23 +25,14 @@ const QString expiresKey = QStringLiteral("active_session_token_expires_at");
 const QString userKey = QStringLiteral("active_session_user");
 const QStringList allKeys{tokenKey, refreshKey, expiresKey, userKey};
 
-// Runs a task to its end and hands back its failure, if any (waitFor alone would wait forever
-// on a task that throws). Wrapped because a task cannot carry an exception_ptr as its value.
-struct Outcome {
-    std::exception_ptr failure;
-};
-
-template <typename T> QCoro::Task<Outcome> outcomeOf(QCoro::Task<T> task) {
-    try {
-        co_await task;
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
-}
-
+// The failure a task ends with, or none.
 template <typename T> std::exception_ptr waitForFailure(QCoro::Task<T> task) {
-    return QCoro::waitFor(outcomeOf(std::move(task))).failure;
+    try {
+        awaitTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
 }
 
 int permissionBits(const QString& path) {
