@@ -1,6 +1,6 @@
 #include "main_macos.h"
 
-#include "macos/image_loader.h"
+#include "macos/components/image_loader.h"
 #include "macos/kestrel_app.h"
 #include "platform/window_manager.h"
 

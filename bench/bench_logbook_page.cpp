@@ -4,8 +4,8 @@
 //
 // The logbooks are generated with a fixed seed so that every run measures the same data.
 
-#include "macos/accessibility_settings.h"
-#include "macos/logbook_page.h"
+#include "macos/pages/logbook_page.h"
+#include "macos/style/accessibility_settings.h"
 #include "windows/windows_models.h"
 #include "windows/windows_search.h"
 

@@ -3,7 +3,7 @@
 
 #include "main_window.h"
 
-#include "macos/palette.h"
+#include "macos/style/palette.h"
 #include "main_macos.h"
 #include "platform/accessibility_settings_reader.h"
 #include "services/errors.h"

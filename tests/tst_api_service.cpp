@@ -1,4 +1,4 @@
-#include "macos/request_error_message.h"
+#include "macos/common/request_error_message.h"
 #include "services/api_service.h"
 #include "services/session_service.h"
 #include "services/session_storage_factory_io.h"

@@ -1,8 +1,8 @@
 #include "macos/kestrel_app.h"
 
-#include "macos/accessibility_settings.h"
 #include "macos/session_gate.h"
-#include "macos/theme.h"
+#include "macos/style/accessibility_settings.h"
+#include "macos/style/theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,10 +1,10 @@
 #include "macos/session_gate.h"
 
-#include "macos/login.h"
-#include "macos/platform_menu.h"
-#include "macos/request_error_message.h"
-#include "macos/shell.h"
-#include "macos/spinner.h"
+#include "macos/common/request_error_message.h"
+#include "macos/components/spinner.h"
+#include "macos/login/login.h"
+#include "macos/shell/platform_menu.h"
+#include "macos/shell/shell.h"
 #include "services/api_service.h"
 #include "services/http_client.h"
 

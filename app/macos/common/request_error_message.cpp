@@ -1,0 +1,20 @@
+#include "macos/common/request_error_message.h"
+
+QString requestErrorMessage(const HttpFailure& failure) {
+    if (const auto& reply = failure.reply()) {
+        if (const Json* message = presentMember(reply->data, "message")) {
+            const QString text = jsonText(*message);
+            if (!text.isEmpty()) {
+                return text;
+            }
+        }
+    }
+    if (failure.kind() == HttpFailureKind::connectTimeout ||
+        failure.kind() == HttpFailureKind::receiveTimeout) {
+        return QStringLiteral("Server tidak merespons. Periksa koneksi lalu coba lagi.");
+    }
+    if (!failure.description().isEmpty()) {
+        return failure.description();
+    }
+    return QStringLiteral("Permintaan ke server gagal.");
+}

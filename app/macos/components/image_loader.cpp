@@ -1,0 +1,180 @@
+#include "macos/components/image_loader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <coroutine>
+
+namespace {
+
+// The decoded images kept in memory, in bytes.
+constexpr qsizetype cacheBytes = 96 * 1024 * 1024;
+
+qsizetype costOf(const QImage& image) {
+    return std::max<qsizetype>(1, image.sizeInBytes());
+}
+
+} // namespace
+
+// One request in flight and what it ended with; every caller for the address waits for
+// `done`.
+class PendingImage : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    QImage image;
+    QString error;
+
+signals:
+    void done();
+};
+
+ImageLoadError::ImageLoadError(QUrl url, QString message)
+    : KestrelError(std::move(message)), url_(std::move(url)) {}
+
+ImageLoader& ImageLoader::instance() {
+    static QPointer<ImageLoader> loader;
+    if (!loader) {
+        loader = new ImageLoader(QCoreApplication::instance());
+    }
+    return *loader;
+}
+
+ImageLoader::ImageLoader(QObject* parent)
+    : QObject(parent), network_(new QNetworkAccessManager(this)),
+      ssl_(QSslConfiguration::defaultConfiguration()) {
+    cache_.setMaxCost(cacheBytes);
+}
+
+ImageLoader::~ImageLoader() = default;
+
+void ImageLoader::setSslConfiguration(const QSslConfiguration& configuration) {
+    ssl_ = configuration;
+}
+
+void ImageLoader::setExtraCaCertificates(const QList<QSslCertificate>& certificates) {
+    QSslConfiguration configuration = ssl_;
+    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
+    ssl_ = configuration;
+}
+
+void ImageLoader::setTransferTimeout(int milliseconds) {
+    transferTimeout_ = milliseconds;
+}
+
+std::optional<QImage> ImageLoader::cached(const QUrl& url) const {
+    if (const QImage* image = cache_.object(url)) {
+        return *image;
+    }
+    return std::nullopt;
+}
+
+void ImageLoader::clearCache() {
+    cache_.clear();
+}
+
+PendingImage* ImageLoader::pendingFor(const QUrl& url) {
+    if (PendingImage* pending = pending_.value(url)) {
+        return pending;
+    }
+    auto* pending = new PendingImage(this);
+    pending_.insert(url, pending);
+
+    if (!url.isValid() || url.isRelative()) {
+        // Answer on a later turn, like a request would.
+        QTimer::singleShot(0, this, [this, url] { finish(url, nullptr); });
+        return pending;
+    }
+    QNetworkRequest request(url);
+    request.setSslConfiguration(ssl_);
+    request.setTransferTimeout(transferTimeout_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    QNetworkReply* reply = network_->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finish(url, reply); });
+    emit requestStarted(url);
+    return pending;
+}
+
+void ImageLoader::finish(const QUrl& url, QNetworkReply* reply) {
+    PendingImage* pending = pending_.take(url);
+    if (!pending) {
+        return;
+    }
+    if (!reply) {
+        pending->error = QStringLiteral("Alamat gambar tidak valid");
+    } else {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            pending->error = reply->errorString();
+        } else {
+            const QByteArray bytes = reply->readAll();
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            reader.setAutoTransform(true);
+            const QImage image = reader.read();
+            if (image.isNull()) {
+                pending->error = reader.errorString();
+            } else {
+                pending->image = image;
+                cache_.insert(url, new QImage(image), costOf(image));
+            }
+        }
+    }
+    emit pending->done();
+    pending->deleteLater();
+}
+
+void ImageLoader::load(const QUrl& url, QObject* context, Callback callback) {
+    if (const auto image = cached(url)) {
+        const QImage copy = *image;
+        QTimer::singleShot(0, context, [callback, copy] { callback(copy, QString()); });
+        return;
+    }
+    PendingImage* pending = pendingFor(url);
+    connect(pending, &PendingImage::done, context,
+            [pending, callback] { callback(pending->image, pending->error); });
+}
+
+namespace {
+
+// Suspends a coroutine until the loader's callback for one address has run.
+struct ImageAwaiter {
+    ImageLoader* loader;
+    QUrl url;
+    QImage image;
+    QString error;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        loader->load(url, loader, [this, waiting](const QImage& loaded, const QString& failure) {
+            image = loaded;
+            error = failure;
+            waiting.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+QCoro::Task<QImage> ImageLoader::load(const QUrl& url) {
+    ImageAwaiter awaiter{this, url, {}, {}};
+    co_await awaiter;
+    if (awaiter.image.isNull()) {
+        throw ImageLoadError(url, awaiter.error);
+    }
+    co_return awaiter.image;
+}
+
+#include "image_loader.moc"

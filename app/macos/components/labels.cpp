@@ -1,0 +1,152 @@
+#include "macos/components/labels.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
+
+TextLabel::TextLabel(const QString& text, const QFont& font, ColorRole color, QWidget* parent)
+    : QLabel(parent), color_(std::move(color)) {
+    setFont(font);
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    applyColor();
+}
+
+void TextLabel::setColorRole(ColorRole color) {
+    color_ = std::move(color);
+    applyColor();
+}
+
+void TextLabel::setPlainText(const QString& text) {
+    setText(text);
+    updateGeometry();
+    update();
+}
+
+void TextLabel::applyColor() {
+    const QColor color = color_ ? color_(this) : textPrimary(this);
+    if (palette().color(QPalette::WindowText) == color &&
+        palette().isBrushSet(QPalette::Active, QPalette::WindowText)) {
+        return;
+    }
+    QPalette own = palette();
+    own.setColor(QPalette::WindowText, color);
+    own.setColor(QPalette::Text, color);
+    setPalette(own);
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyColor();
+    }
+}
+
+TitleLabel::TitleLabel(const QString& text, qreal size, QWidget* parent)
+    : TextLabel(text, titleStyle(nullptr, size).font, textPrimary, parent), size_(size) {}
+
+QSize TitleLabel::sizeHint() const {
+    QSize hint = TextLabel::sizeHint();
+    hint.setHeight(std::max(hint.height(), qCeil(size_ + 6)));
+    return hint;
+}
+
+QSize TitleLabel::minimumSizeHint() const {
+    QSize hint = TextLabel::minimumSizeHint();
+    hint.setHeight(std::max(hint.height(), qCeil(size_ + 6)));
+    return hint;
+}
+
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, int maxLines, ColorRole color,
+                         QWidget* parent)
+    : TextLabel(text, font, std::move(color), parent), maxLines_(std::max(0, maxLines)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ElidedLabel::setLineHeight(qreal factor) {
+    lineHeight_ = factor;
+    updateGeometry();
+    update();
+}
+
+qreal ElidedLabel::lineExtent() const {
+    const QFontMetricsF metrics(font());
+    if (lineHeight_ <= 0) {
+        return metrics.lineSpacing();
+    }
+    return std::max(metrics.height(), lineHeight_ * font().pixelSize());
+}
+
+QStringList ElidedLabel::visibleLines(int width) const {
+    const QString text = plainText();
+    QStringList lines;
+    if (text.isEmpty() || width <= 0) {
+        return lines;
+    }
+    const QFontMetricsF metrics(font());
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(maxLines_ == 1 ? QTextOption::NoWrap
+                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (maxLines_ > 0 && lines.size() == maxLines_ - 1) {
+            // The last line takes the rest of the text, cut with an ellipsis if needed.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int width = std::min(metrics.horizontalAdvance(plainText()) + 1, 320);
+    return {width, heightForWidth(width)};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QStringLiteral("W…")), qCeil(lineExtent())};
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const qsizetype lines = std::max<qsizetype>(1, visibleLines(width).size());
+    return qCeil(lines * lineExtent());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetricsF metrics(font());
+    const QRectF area = contentsRect();
+    const QStringList lines = visibleLines(area.width());
+    const qreal extent = lineExtent();
+    qreal y = area.top();
+    const qreal total = lines.size() * extent;
+    if (alignment() & Qt::AlignVCenter) {
+        y += std::max<qreal>(0, (area.height() - total) / 2);
+    }
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString& line : lines) {
+        // Half of the extra line height above the glyphs, half below.
+        const qreal top = y + (extent - metrics.height()) / 2;
+        painter.drawText(
+            QRectF(area.left(), top, area.width(), metrics.height()),
+            (horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignTop | Qt::TextSingleLine, line);
+        y += extent;
+    }
+}

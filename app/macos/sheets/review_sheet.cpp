@@ -1,0 +1,615 @@
+#include "macos/sheets/review_sheet.h"
+
+#include "macos/common/request_error_message.h"
+#include "macos/components/buttons.h"
+#include "macos/components/cards.h"
+#include "macos/components/components.h"
+#include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/photo_viewer.h"
+#include "macos/style/accessibility_settings.h"
+#include "macos/style/palette.h"
+#include "services/api_service.h"
+#include "services/errors.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int sheetMaxWidth = 720;
+constexpr int sheetMaxHeight = 740;
+constexpr int sheetSideMargin = 90;
+constexpr int sheetTopMargin = 38;
+constexpr qreal sheetRadius = 11;
+constexpr int evidenceGap = 7;
+
+const QStringList& gradeCodes() {
+    static const QStringList codes{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                   QStringLiteral("D"), QStringLiteral("E")};
+    return codes;
+}
+
+// The "open" sign at the right of an evidence card: a square with an arrow pointing up and
+// right out of it.
+class OpenIcon : public QWidget {
+public:
+    explicit OpenIcon(QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(16, 16);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(width() / 24.0, height() / 24.0);
+        painter.setPen(QPen(textSecondary(this), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath box;
+        box.moveTo(11, 5);
+        box.lineTo(6, 5);
+        box.quadTo(4, 5, 4, 7);
+        box.lineTo(4, 18);
+        box.quadTo(4, 20, 6, 20);
+        box.lineTo(17, 20);
+        box.quadTo(19, 20, 19, 18);
+        box.lineTo(19, 13);
+        painter.drawPath(box);
+        painter.drawLine(QPointF(11, 13), QPointF(20, 4));
+        painter.drawPolyline(QPolygonF({QPointF(14, 4), QPointF(20, 4), QPointF(20, 10)}));
+    }
+};
+
+// A column of widgets placed by hand: HoverCard keeps room for its shadow around the card,
+// which a box layout cannot overlap, so the cards would sit further apart than 7.
+class EvidenceColumn : public QWidget {
+public:
+    explicit EvidenceColumn(QWidget* parent = nullptr) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void addCard(HoverCard* card) {
+        card->setParent(this);
+        cards_.append(card);
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override { return {300, place(std::max(width(), 300), false)}; }
+    QSize minimumSizeHint() const override { return {120, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place(width(), true);
+    }
+
+private:
+    // The cards' shadow margins overlap so that their visible edges are 7 apart; the first
+    // and the last card keep theirs. The column starts at the left edge of the cards.
+    int place(int width, bool apply) const {
+        const QMargins shadow = HoverCard::shadowMargins();
+        const int overlap = shadow.bottom() + shadow.top() - evidenceGap;
+        int y = 0;
+        for (int i = 0; i < cards_.size(); ++i) {
+            HoverCard* card = cards_.at(i);
+            const int cardWidth = width + shadow.left() + shadow.right();
+            const int height = card->hasHeightForWidth() ? card->heightForWidth(cardWidth)
+                                                         : card->sizeHint().height();
+            if (apply) {
+                card->setGeometry(-shadow.left(), y - shadow.top(), cardWidth, height);
+            }
+            y += height - (i + 1 < cards_.size() ? overlap : 0);
+        }
+        return std::max(0, y - shadow.top() - shadow.bottom());
+    }
+
+    QList<HoverCard*> cards_;
+};
+
+QColor commentTint(const QWidget* widget) {
+    return isDark(widget) ? QColor::fromRgba(0xFF173B31) : QColor::fromRgba(0xFFE6F4EA);
+}
+
+// Sends a grade; the reply's content is not needed: completion means the grade was stored.
+QCoro::Task<void> sendGrade(ApiService& api, QString token, qint64 logbookId, QString grade,
+                            qint64 rating, QString note) {
+    co_await api.gradeLogbook(std::move(token), logbookId, std::move(grade), rating,
+                              std::move(note));
+}
+
+} // namespace
+
+// ---- grade scale and evidence description
+
+QString gradeLabel(const QString& code) {
+    if (code == u"A") {
+        return QStringLiteral("Baik Sekali");
+    }
+    if (code == u"B") {
+        return QStringLiteral("Baik");
+    }
+    if (code == u"C") {
+        return QStringLiteral("Cukup");
+    }
+    if (code == u"D") {
+        return QStringLiteral("Kurang");
+    }
+    if (code == u"E") {
+        return QStringLiteral("Tidak mengirim logbook");
+    }
+    return code;
+}
+
+QString evidenceMetadata(const WindowsEvidenceFile& file) {
+    QStringList parts;
+    if (file.mimeType && !file.mimeType->isEmpty()) {
+        parts << *file.mimeType;
+    }
+    if (file.fileSize && *file.fileSize > 0) {
+        constexpr qint64 megabyte = 1048576;
+        const qint64 size = *file.fileSize;
+        if (size < megabyte) {
+            // Whole kilobytes, halves up, never below 1.
+            parts << QString::number(std::max<qint64>(1, (size + 512) / 1024)) +
+                         QStringLiteral(" KB");
+        } else {
+            parts << QString::number(static_cast<double>(size) / megabyte, 'f', 1) +
+                         QStringLiteral(" MB");
+        }
+    }
+    return parts.join(QStringLiteral(" • "));
+}
+
+// ---- EvidenceList
+
+QString EvidenceList::displayName(const WindowsEvidenceFile& file, qsizetype position) {
+    if (!file.name.isEmpty()) {
+        return file.name;
+    }
+    return QStringLiteral("Bukti pekerjaan ") + QString::number(position + 1);
+}
+
+EvidenceList::EvidenceList(QList<WindowsEvidenceFile> files, QWidget* parent)
+    : QWidget(parent), files_(std::move(files)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new FieldHeading(QStringLiteral("Bukti pekerjaan (") +
+                                       QString::number(files_.size()) + QStringLiteral(")")));
+    auto* column = new EvidenceColumn;
+    for (qsizetype i = 0; i < files_.size(); ++i) {
+        const WindowsEvidenceFile& file = files_.at(i);
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addWidget(new IconView(Icon::photo, 18, accent), 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(2);
+        const QString name = displayName(file, i);
+        auto* nameLabel = new ElidedLabel(name, uiFont(13), 2, textPrimary);
+        QSizePolicy namePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        namePolicy.setHeightForWidth(true);
+        nameLabel->setSizePolicy(namePolicy);
+        texts->addWidget(nameLabel);
+        const QString metadata = evidenceMetadata(file);
+        if (!metadata.isEmpty()) {
+            texts->addWidget(new TextLabel(metadata, uiFont(11), textSecondary));
+        }
+        row->addLayout(texts, 1);
+        row->addWidget(new OpenIcon, 0, Qt::AlignVCenter);
+
+        const QString url = file.url;
+        auto* card = new HoverCard(
+            content, [this, url] { showNetworkPhoto(this, url); }, QMargins(12, 9, 12, 9));
+        card->setAccessibleName(metadata.isEmpty() ? name : name + QStringLiteral(", ") + metadata);
+        card->setToolTip(name);
+        column->addCard(card);
+    }
+    layout->addWidget(column);
+}
+
+// ---- ReviewSheetState
+
+ReviewSheetState::ReviewSheetState(const WindowsLogbook& logbook, Save onSave, QObject* parent)
+    : QObject(parent), onSave_(std::move(onSave)), grade_(initialGrade(logbook.grade)),
+      rating_(initialRating(logbook.fieldRating)), note_(new QTextDocument(this)) {
+    note_->setDocumentLayout(new QPlainTextDocumentLayout(note_));
+    note_->setPlainText(logbook.note.value_or(QString()));
+}
+
+QString ReviewSheetState::initialGrade(const std::optional<QString>& storedGrade) {
+    const QString code = storedGrade.value_or(QString()).toUpper();
+    return gradeCodes().contains(code) ? code : QStringLiteral("B");
+}
+
+double ReviewSheetState::initialRating(std::optional<qint64> storedRating) {
+    return static_cast<double>(std::clamp<qint64>(storedRating.value_or(4), 1, 5));
+}
+
+qint64 ReviewSheetState::roundedRating() const {
+    return std::clamp<qint64>(std::lround(rating_), 1, 5);
+}
+
+void ReviewSheetState::setGrade(const QString& code) {
+    const QString chosen = gradeCodes().contains(code) ? code : QStringLiteral("B");
+    if (chosen == grade_) {
+        return;
+    }
+    grade_ = chosen;
+    emit changed();
+}
+
+int ReviewSheetState::ratingStop() const {
+    return std::clamp(static_cast<int>(std::lround((rating_ - 1.0) * (ratingStops - 1) / 4.0)), 0,
+                      ratingStops - 1);
+}
+
+void ReviewSheetState::setRatingStop(int stop) {
+    const int clamped = std::clamp(stop, 0, ratingStops - 1);
+    const double rating = 1.0 + clamped * 4.0 / (ratingStops - 1);
+    if (rating == rating_) {
+        return;
+    }
+    rating_ = rating;
+    emit changed();
+}
+
+QCoro::Task<void> ReviewSheetState::save() {
+    if (saving_) {
+        co_return;
+    }
+    const QString note = note_->toPlainText().trimmed();
+    if (note.isEmpty()) {
+        error_ = QStringLiteral("Feedback mentor wajib diisi.");
+        emit changed();
+        co_return;
+    }
+    saving_ = true;
+    error_.reset();
+    emit changed();
+
+    const QPointer<ReviewSheetState> self(this);
+    std::optional<QString> failure;
+    try {
+        if (!onSave_) {
+            throw KestrelError(QStringLiteral("tidak ada tujuan penyimpanan."));
+        }
+        co_await onSave_(grade_, roundedRating(), note);
+    } catch (const HttpFailure& requestFailure) {
+        failure = requestErrorMessage(requestFailure);
+    } catch (const std::exception& other) {
+        failure = QStringLiteral("Penilaian gagal: ") + describeFailure(other);
+    } catch (...) {
+        failure = QStringLiteral("Penilaian gagal: kesalahan tidak diketahui.");
+    }
+    // The sheet may have been closed (its window too) while the request ran.
+    if (!self) {
+        co_return;
+    }
+    if (!failure) {
+        emit saved();
+        if (!self) {
+            co_return;
+        }
+    } else {
+        error_ = std::move(failure);
+    }
+    saving_ = false;
+    emit changed();
+}
+
+// ---- ReviewSheet
+
+ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save onSave,
+                         QWidget* parent)
+    : QWidget(parent), logbook_(logbook),
+      state_(new ReviewSheetState(logbook, std::move(onSave), this)) {
+    setMaximumWidth(sheetMaxWidth);
+    setAccessibleName(QStringLiteral("Review ") + logbook_.title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    header_ = new SheetHeader(QStringLiteral("Review ") + logbook_.title,
+                              [this] { emit finishRequested(QVariant()); });
+    layout->addWidget(header_);
+
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    body_ = new QWidget;
+    body_->setAutoFillBackground(false);
+    auto* form = new QVBoxLayout(body_);
+    form->setContentsMargins(22, 16, 22, 20);
+    form->setSpacing(0);
+
+    // Who and when.
+    auto* meta = new TextLabel(logbook_.participant + QStringLiteral(" • ") + logbook_.date,
+                               uiFont(12), textSecondary);
+    meta->setWordWrap(true);
+    form->addWidget(meta);
+    form->addSpacing(16);
+
+    // The report.
+    form->addWidget(new FieldHeading(QStringLiteral("Laporan pekerjaan")));
+    form->addSpacing(8);
+    const bool hasSummary = !logbook_.summary.trimmed().isEmpty();
+    auto* summary =
+        new TextLabel(hasSummary ? logbook_.summary
+                                 : QStringLiteral("Peserta tidak menyertakan uraian pekerjaan."),
+                      uiFont(13), hasSummary ? ColorRole(textPrimary) : ColorRole(textSecondary));
+    summary->setWordWrap(true);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    summary->setAccessibleDescription(QStringLiteral("Laporan pekerjaan"));
+    form->addWidget(new SolidCard(summary, QMargins(12, 10, 12, 10), surfaceAlt));
+    form->addSpacing(14);
+
+    // The evidence, or the warning that there is none.
+    if (!logbook_.evidenceFiles.isEmpty()) {
+        evidenceList_ = new EvidenceList(logbook_.evidenceFiles);
+        form->addWidget(evidenceList_);
+    } else {
+        missingEvidence_ =
+            new InlineNotice(QStringLiteral("Bukti pekerjaan tidak tersedia."), false);
+        form->addWidget(missingEvidence_);
+    }
+    form->addSpacing(18);
+
+    // The grade.
+    form->addWidget(new FieldHeading(QStringLiteral("Nilai")));
+    form->addSpacing(8);
+    gradeBox_ = new QComboBox;
+    for (const QString& code : gradeCodes()) {
+        gradeBox_->addItem(code + QStringLiteral(" — ") + gradeLabel(code), code);
+    }
+    gradeBox_->setFont(uiFont(13));
+    gradeBox_->setAccessibleName(QStringLiteral("Nilai"));
+    gradeBox_->setMinimumWidth(260);
+    gradeBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    form->addWidget(gradeBox_, 0, Qt::AlignLeft);
+    form->addSpacing(18);
+
+    // The field rating.
+    auto* ratingRow = new QHBoxLayout;
+    ratingRow->setContentsMargins(0, 0, 0, 0);
+    ratingRow->addWidget(new FieldHeading(QStringLiteral("Rating lapangan")), 1);
+    ratingText_ = new TextLabel(QString(), uiFont(12), textSecondary);
+    ratingRow->addWidget(ratingText_, 0, Qt::AlignRight | Qt::AlignVCenter);
+    form->addLayout(ratingRow);
+    form->addSpacing(6);
+    slider_ = new QSlider(Qt::Horizontal);
+    slider_->setRange(0, ReviewSheetState::ratingStops - 1);
+    slider_->setSingleStep(1);
+    slider_->setPageStep(1);
+    slider_->setTickPosition(QSlider::TicksBelow);
+    slider_->setTickInterval(1);
+    slider_->setAccessibleName(QStringLiteral("Rating lapangan"));
+    form->addWidget(slider_);
+    form->addSpacing(16);
+
+    // The feedback: 4 lines at first, growing to 6, then scrolling.
+    noteEdit_ = new QPlainTextEdit;
+    noteEdit_->setDocument(state_->note());
+    noteEdit_->setFont(uiFont(13));
+    noteEdit_->setPlaceholderText(QStringLiteral("Tulis feedback yang spesifik"));
+    noteEdit_->setTabChangesFocus(true);
+    const auto fitNote = [edit = noteEdit_] {
+        const qreal lines =
+            std::clamp(edit->document()->documentLayout()->documentSize().height(), 4.0, 6.0);
+        const int frame = 2 * edit->frameWidth();
+        const int margins = edit->contentsMargins().top() + edit->contentsMargins().bottom() +
+                            qRound(2 * edit->document()->documentMargin());
+        edit->setFixedHeight(qCeil(lines * QFontMetricsF(edit->font()).lineSpacing()) + frame +
+                             margins);
+    };
+    fitNote();
+    connect(state_->note()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            noteEdit_, fitNote);
+    form->addWidget(new FieldLabel(QStringLiteral("Feedback mentor"), noteEdit_));
+
+    // The participant's comment.
+    if (logbook_.participantComment) {
+        form->addSpacing(16);
+        auto* comment = new QWidget;
+        auto* commentLayout = new QVBoxLayout(comment);
+        commentLayout->setContentsMargins(0, 0, 0, 0);
+        commentLayout->setSpacing(6);
+        commentLayout->addWidget(new FieldHeading(QStringLiteral("Komentar peserta")));
+        auto* text = new TextLabel(*logbook_.participantComment, uiFont(13), textPrimary);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setAccessibleDescription(QStringLiteral("Komentar peserta"));
+        commentLayout->addWidget(text);
+        if (logbook_.participantCommentedAt) {
+            commentLayout->addWidget(
+                new TextLabel(*logbook_.participantCommentedAt, uiFont(11), textSecondary));
+        }
+        form->addWidget(new SolidCard(comment, QMargins(12, 10, 12, 10), commentTint));
+    }
+
+    // The message of a failed save.
+    errorBox_ = new QWidget;
+    auto* errorLayout = new QVBoxLayout(errorBox_);
+    errorLayout->setContentsMargins(0, 16, 0, 0);
+    errorNotice_ = new InlineNotice(QString(), true);
+    errorLayout->addWidget(errorNotice_);
+    form->addWidget(errorBox_);
+    form->addStretch(1);
+    scroll_->setWidget(body_);
+    // The form lies on the sheet's own surface (setWidget turns filling on).
+    body_->setAutoFillBackground(false);
+    layout->addWidget(scroll_, 1);
+
+    cancelButton_ = new QPushButton(QStringLiteral("Batal"));
+    saveButton_ = new AccentButton(QStringLiteral("Simpan penilaian"));
+    for (QPushButton* button : {cancelButton_, saveButton_}) {
+        button->setFont(uiFont(13));
+        button->setMinimumHeight(30);
+        button->setMinimumWidth(92);
+    }
+    saveButton_->setDefault(true);
+    actions_ = new SheetActions({cancelButton_, saveButton_});
+    layout->addWidget(actions_);
+
+    connect(cancelButton_, &QPushButton::clicked, this,
+            [this] { emit finishRequested(QVariant()); });
+    connect(saveButton_, &QPushButton::clicked, state_, [state = state_] { state->save(); });
+    connect(gradeBox_, &QComboBox::currentIndexChanged, state_,
+            [this](int index) { state_->setGrade(gradeBox_->itemData(index).toString()); });
+    connect(slider_, &QSlider::valueChanged, state_,
+            [state = state_](int value) { state->setRatingStop(value); });
+    connect(state_, &ReviewSheetState::changed, this, &ReviewSheet::render);
+    connect(state_, &ReviewSheetState::saved, this, [this] { emit finishRequested(true); });
+
+    setFocusProxy(noteEdit_);
+    render();
+}
+
+ReviewSheet::~ReviewSheet() {
+    // The feedback field shows the state's document: the field goes first.
+    delete scroll_;
+}
+
+void ReviewSheet::render() {
+    {
+        const QSignalBlocker blockGrade(gradeBox_);
+        gradeBox_->setCurrentIndex(gradeBox_->findData(state_->grade()));
+    }
+    {
+        const QSignalBlocker blockSlider(slider_);
+        // The slider sits on the stop nearest to the rating; the rating itself stays as it
+        // is until the slider is moved.
+        slider_->setValue(state_->ratingStop());
+    }
+    ratingText_->setText(QString::number(state_->roundedRating()) + QStringLiteral(" / 5"));
+    // Assistive technology hears the rating, not the slider's stop number.
+    slider_->setAccessibleDescription(ratingText_->text());
+
+    const bool saving = state_->saving();
+    header_->closeButton()->setEnabled(!saving);
+    cancelButton_->setEnabled(!saving);
+    saveButton_->setEnabled(!saving);
+    saveButton_->setText(saving ? QStringLiteral("Menyimpan...")
+                                : QStringLiteral("Simpan penilaian"));
+
+    const bool wasShown = !errorBox_->isHidden();
+    if (state_->error()) {
+        errorNotice_->setMessage(*state_->error());
+        errorBox_->show();
+        if (!wasShown) {
+            // Make room for the new message and bring it into view.
+            QTimer::singleShot(0, this, [this] {
+                if (!errorBox_->isHidden()) {
+                    fitToContent();
+                    scroll_->ensureWidgetVisible(errorNotice_, 0, 12);
+                }
+            });
+        }
+    } else {
+        errorBox_->hide();
+        errorNotice_->setMessage(QString());
+    }
+}
+
+QSize ReviewSheet::sizeHint() const {
+    // As tall as the form, up to 740; the form scrolls beyond that.
+    const int bodyHeight = body_->hasHeightForWidth() ? body_->heightForWidth(sheetMaxWidth)
+                                                      : body_->sizeHint().height();
+    const int headerHeight = std::max(header_->sizeHint().height(), header_->minimumHeight());
+    const int height = headerHeight + bodyHeight + actions_->sizeHint().height();
+    return {sheetMaxWidth, std::min(sheetMaxHeight, height)};
+}
+
+void ReviewSheet::fitToContent() {
+    // The overlay sizes the sheet when it opens; a message that appears later grows it, as
+    // far as the window allows, around the same centre.
+    QWidget* host = parentWidget();
+    if (!host) {
+        return;
+    }
+    const int available = host->height() - 2 * sheetTopMargin;
+    const int wanted = std::max(std::min(sizeHint().height(), available), 1);
+    if (wanted <= height()) {
+        return;
+    }
+    QRect area = geometry();
+    const QPoint centre = area.center();
+    area.setHeight(wanted);
+    area.moveCenter(centre);
+    setGeometry(area);
+}
+
+void ReviewSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(divider(this), 0.5));
+    painter.setBrush(surface(this));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), sheetRadius,
+                            sheetRadius);
+}
+
+// ---- opening the sheet
+
+QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
+    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
+    ModalOverlay::Options options;
+    options.closeOnOutsideClick = false;
+    options.horizontalMargin = sheetSideMargin;
+    options.verticalMargin = sheetTopMargin;
+    const QPointer<ModalOverlay> overlay = ModalOverlay::open(context, sheet, options);
+    ReviewSheetState* state = sheet->state();
+    QObject::connect(sheet, &ReviewSheet::finishRequested, overlay,
+                     [overlay](const QVariant& result) {
+                         if (overlay) {
+                             overlay->finish(result);
+                         }
+                     });
+    // While a grade is being sent, neither Esc nor anything else closes the sheet.
+    QObject::connect(state, &ReviewSheetState::changed, overlay, [overlay, state] {
+        if (overlay) {
+            overlay->setDismissible(!state->saving());
+        }
+    });
+    const QVariant result = co_await overlay->result();
+    // The keyboard goes back to where it was before the sheet opened (the logbook list).
+    if (previousFocus && previousFocus->isVisible() && !ModalOverlay::topmost(previousFocus)) {
+        previousFocus->setFocus(Qt::OtherFocusReason);
+    }
+    const bool saved = result.typeId() == QMetaType::Bool && result.toBool();
+    co_return saved;
+}
+
+QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
+                                 QString token) {
+    const qint64 logbookId = logbook.id;
+    auto* sheet = new ReviewSheet(
+        logbook, [&api, token, logbookId](QString grade, qint64 rating, QString note) {
+            return sendGrade(api, token, logbookId, std::move(grade), rating, std::move(note));
+        });
+    const bool saved = co_await runReviewSheet(context, sheet);
+    co_return saved;
+}

@@ -1,0 +1,180 @@
+#include "macos/shell/shell.h"
+
+#include "macos/components/components.h"
+#include "macos/shell/shell_content.h"
+#include "macos/shell/shell_menus.h"
+#include "macos/shell/shell_sidebar.h"
+#include "macos/shell/shell_state.h"
+#include "macos/shell/shell_toolbar.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QSplitter>
+
+namespace {
+
+// The splitter's handle: a hairline at the sidebar's edge with a little room to grab.
+class SidebarHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), canvas(this));
+    }
+};
+
+class ShellSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new SidebarHandle(orientation(), this); }
+};
+
+} // namespace
+
+MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
+                       SessionChanged onSessionChanged, QWidget* parent)
+    : QWidget(parent), sidebarWidth_(ShellSidebar::startWidth) {
+    setMinimumWidth(minimumContentWidth);
+    state_ = new MacosShellState(std::move(session), api, std::move(onLogout),
+                                 std::move(onSessionChanged), this, this);
+    MacosShellState* state = state_;
+
+    body_ = new QWidget;
+    body_->setFocusPolicy(Qt::ClickFocus);
+    auto* bodyLayout = new QHBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+
+    sidebar_ = new ShellSidebar(
+        state->destinations(), state->user(), [state](int index) { state->selectPage(index); },
+        [state] { state->confirmLogout(); });
+
+    auto* main = new QWidget;
+    auto* mainLayout = new QVBoxLayout(main);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+    toolbar_ = new ShellToolbar([state] { state->refresh(); });
+    content_ = new ShellContent([state] { state->refresh(); });
+    mainLayout->addWidget(toolbar_);
+    mainLayout->addWidget(content_, 1);
+
+    splitter_ = new ShellSplitter(Qt::Horizontal);
+    splitter_->setHandleWidth(1);
+    splitter_->addWidget(sidebar_);
+    splitter_->addWidget(main);
+    splitter_->setCollapsible(0, true);
+    splitter_->setCollapsible(1, false);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({sidebarWidth_, 10000});
+    bodyLayout->addWidget(splitter_);
+
+    menus_ = state_->platformMenus(body_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(menus_);
+
+    // Dragged below half its least width the splitter collapses the sidebar: that closes it.
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        const int width = splitter_->sizes().value(0);
+        if (width > 0) {
+            sidebarWidth_ = width;
+        } else if (!sidebar_->isHidden()) {
+            state_->setSidebarOpen(false);
+        }
+    });
+
+    SearchField* search = toolbar_->searchField();
+    connect(search, &QLineEdit::textChanged, state_, &MacosShellState::setSearchText);
+    connect(state_, &MacosShellState::searchTextChanged, search, [search](const QString& text) {
+        if (search->text() != text) {
+            search->setText(text);
+        }
+    });
+    connect(state_, &MacosShellState::searchFocusRequested, search, [search] {
+        search->setFocus(Qt::ShortcutFocusReason);
+        search->selectAll();
+    });
+    connect(state_, &MacosShellState::pageChanged, this, &MacosShell::renderPage);
+    connect(state_, &MacosShellState::loadStateChanged, this, &MacosShell::renderContent);
+    connect(state_, &MacosShellState::dataChanged, this,
+            [this] { content_->setUpdatedAt(state_->lastUpdated()); });
+    connect(state_, &MacosShellState::sessionChanged, this,
+            [this] { sidebar_->setUser(state_->user()); });
+    connect(state_, &MacosShellState::sidebarOpenChanged, this, &MacosShell::applySidebar);
+
+    renderPage();
+}
+
+MacosShell::~MacosShell() {
+    // The pages call into the state: the views go first.
+    delete menus_;
+    delete state_;
+}
+
+void MacosShell::setSession(const AppSession& session) {
+    state_->setSession(session);
+}
+
+const AppSession& MacosShell::session() const {
+    return state_->session();
+}
+
+bool MacosShell::sidebarShown() const {
+    return !sidebar_->isHidden() && splitter_->sizes().value(0) > 0;
+}
+
+void MacosShell::renderPage() {
+    sidebar_->setCurrentIndex(state_->selectedIndex());
+    toolbar_->setTitle(state_->currentTitle());
+    toolbar_->setSearchVisible(state_->pageIsSearchable());
+    renderContent();
+}
+
+void MacosShell::renderContent() {
+    toolbar_->setRefreshing(state_->refreshing());
+    if (state_->loading()) {
+        content_->showSpinner();
+    } else if (state_->errorMessage()) {
+        content_->showError(*state_->errorMessage());
+    } else {
+        const QString title = state_->currentTitle();
+        content_->showPage(title, [this, title] { return state_->page(title); });
+        // A kept page may have missed changes while hidden.
+        state_->page(title);
+    }
+}
+
+void MacosShell::applySidebar() {
+    const bool wanted = state_->sidebarOpen() && window()->width() > narrowWindowWidth;
+    if (wanted == !sidebar_->isHidden() && (!wanted || splitter_->sizes().value(0) > 0)) {
+        return;
+    }
+    if (wanted) {
+        sidebar_->show();
+        const int total = splitter_->width();
+        splitter_->setSizes({sidebarWidth_, std::max(1, total - sidebarWidth_)});
+    } else {
+        sidebar_->hide();
+    }
+}
+
+void MacosShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applySidebar();
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        state_->start();
+        // The shortcuts work at once: the window and the shell take the keyboard.
+        window()->activateWindow();
+        body_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void MacosShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applySidebar();
+}

@@ -1,0 +1,99 @@
+#include "macos/shell/shell_menus.h"
+
+#include "macos/overlays/dialogs.h"
+#include "macos/shell/shell_state.h"
+
+#include <QKeySequence>
+#include <QPointer>
+
+namespace {
+
+// Qt::CTRL is the Command key on macOS and Qt::META the Control key.
+const Qt::Key pageKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                            Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
+
+} // namespace
+
+ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWidget* parent)
+    : PlatformMenuHost(child, parent) {
+    QPointer<MacosShellState> shell(&state);
+
+    QMenu* application = addMenu(QStringLiteral("Kestrel"));
+    addAboutAction(application, this);
+    QAction* signOut = application->addAction(QStringLiteral("Keluar dari Akun"));
+    connect(signOut, &QAction::triggered, this, [shell] {
+        if (shell) {
+            shell->confirmLogout();
+        }
+    });
+    addQuitAction(application);
+
+    QMenu* file = addMenu(QStringLiteral("File"));
+    refresh_ = file->addAction(QStringLiteral("Muat Ulang Data"));
+    refresh_->setObjectName(QStringLiteral("RefreshIntent"));
+    refresh_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(refresh_, &QAction::triggered, this, [shell] {
+        if (shell) {
+            shell->refresh();
+        }
+    });
+    closeWindow_ = file->addAction(QStringLiteral("Tutup Jendela"));
+    closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(closeWindow_, &QAction::triggered, this, [shell] {
+        if (shell) {
+            shell->closeWindow();
+        }
+    });
+
+    QMenu* navigation = addMenu(QStringLiteral("Navigasi"));
+    const QList<Destination>& destinations = state.destinations();
+    for (int index = 0; index < destinations.size(); ++index) {
+        QAction* item = navigation->addAction(destinations.at(index).title);
+        if (index < static_cast<int>(std::size(pageKeys))) {
+            item->setShortcut(QKeySequence(Qt::CTRL | pageKeys[index]));
+        }
+        connect(item, &QAction::triggered, this, [shell, index] {
+            if (shell) {
+                shell->selectPage(index);
+            }
+        });
+        navigation_.append(item);
+    }
+
+    QMenu* view = addMenu(QStringLiteral("Tampilan"));
+    search_ = view->addAction(QStringLiteral("Cari"));
+    search_->setObjectName(QStringLiteral("SearchIntent"));
+    search_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(search_, &QAction::triggered, this, [shell] {
+        if (shell) {
+            shell->focusSearch();
+        }
+    });
+    sidebar_ = view->addAction(QStringLiteral("Tampilkan / Sembunyikan Sidebar"));
+    sidebar_->setShortcut(QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S));
+    connect(sidebar_, &QAction::triggered, this, [shell] {
+        if (shell) {
+            shell->toggleSidebar();
+        }
+    });
+
+    QMenu* help = addMenu(QStringLiteral("Bantuan"));
+    shortcutHelp_ = help->addAction(QStringLiteral("Shortcut Keyboard"));
+    shortcutHelp_->setObjectName(QStringLiteral("ShortcutHelpIntent"));
+    shortcutHelp_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+    QPointer<QWidget> context(child ? child : this);
+    connect(shortcutHelp_, &QAction::triggered, this, [context] {
+        if (context) {
+            showKeyboardShortcuts(context);
+        }
+    });
+
+    // The window's own bindings: the same actions, repeating while the key is held.
+    for (QAction* intent : {refresh_, search_, shortcutHelp_}) {
+        intent->setAutoRepeat(true);
+        intent->setShortcutContext(Qt::WindowShortcut);
+        if (child) {
+            child->addAction(intent);
+        }
+    }
+}

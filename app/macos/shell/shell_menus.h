@@ -1,0 +1,34 @@
+#pragma once
+
+#include "macos/shell/platform_menu.h"
+
+#include <QAction>
+#include <QList>
+
+class MacosShellState;
+
+// The menu bar of the signed-in workspace: "Kestrel", "File", "Navigasi" (one item per page
+// of the role, ⌘1 to ⌘5), "Tampilan" and "Bantuan". The child (the shell's window content)
+// also carries the in-window bindings RefreshIntent (⌘R), SearchIntent (⌘F) and
+// ShortcutHelpIntent (⌘/): they are the very actions of the menu items, so each key has one
+// action and never an ambiguous binding.
+class ShellPlatformMenu : public PlatformMenuHost {
+    Q_OBJECT
+public:
+    ShellPlatformMenu(MacosShellState& state, QWidget* child, QWidget* parent = nullptr);
+
+    QAction* refreshAction() const { return refresh_; }
+    QAction* searchAction() const { return search_; }
+    QAction* shortcutHelpAction() const { return shortcutHelp_; }
+    QAction* sidebarAction() const { return sidebar_; }
+    QAction* closeWindowAction() const { return closeWindow_; }
+    const QList<QAction*>& navigationActions() const { return navigation_; }
+
+private:
+    QAction* refresh_ = nullptr;
+    QAction* search_ = nullptr;
+    QAction* shortcutHelp_ = nullptr;
+    QAction* sidebar_ = nullptr;
+    QAction* closeWindow_ = nullptr;
+    QList<QAction*> navigation_;
+};

@@ -1,0 +1,172 @@
+#include "macos/shell/shell_sidebar.h"
+
+#include "macos/components/buttons.h"
+#include "macos/components/components.h"
+#include "macos/shell/shell_state.h"
+
+#include <QBoxLayout>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int itemHeight = 34;
+constexpr int itemIconSize = 17;
+constexpr qreal itemTextSize = 13;
+
+// The sidebar sits a shade apart from the canvas of the content, as macOS sidebars do.
+QColor sidebarBackground(const QWidget* widget) {
+    return isDark(widget) ? QColor::fromRgba(0xFF232325) : QColor::fromRgba(0xFFEBEBEF);
+}
+
+} // namespace
+
+// ---- SidebarItem
+
+SidebarItem::SidebarItem(Icon icon, const QString& title, QWidget* parent)
+    : QAbstractButton(parent), icon_(icon) {
+    setText(title);
+    setAccessibleName(title);
+    setCheckable(true);
+    setAutoExclusive(false);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFont(uiFont(itemTextSize, QFont::Medium));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize SidebarItem::sizeHint() const {
+    return {160, itemHeight};
+}
+
+QSize SidebarItem::minimumSizeHint() const {
+    return {60, itemHeight};
+}
+
+void SidebarItem::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    hovered_ = true;
+    update();
+}
+
+void SidebarItem::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    hovered_ = false;
+    update();
+}
+
+void SidebarItem::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    keyboardFocus_ = isKeyboardFocusReason(event->reason());
+    update();
+}
+
+void SidebarItem::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    keyboardFocus_ = false;
+    update();
+}
+
+void SidebarItem::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool current = isChecked();
+    if (current) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent(this));
+        painter.drawRoundedRect(area, 7, 7);
+    } else if (hovered_ || isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(textPrimary(this), isDown() ? 0.12 : 0.07));
+        painter.drawRoundedRect(area, 7, 7);
+    }
+    if (hasFocus() && keyboardFocus_) {
+        painter.setPen(QPen(withOpacity(accent(this), 0.75), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(area.adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+    }
+    // On the accent the light theme's white reads best; the dark accent is pale, so dark text.
+    const QColor onAccent = isDark(this) ? QColor::fromRgba(0xFF101114) : QColor(Qt::white);
+    const QColor iconColor = current ? onAccent : accent(this);
+    const QColor textColor = current ? onAccent : textPrimary(this);
+    const QRectF iconRect(10, (height() - itemIconSize) / 2.0, itemIconSize, itemIconSize);
+    paintIcon(painter, icon_, iconRect, iconColor);
+    const QRect textRect = rect().adjusted(10 + itemIconSize + 9, 0, -8, 0);
+    painter.setPen(textColor);
+    painter.setFont(font());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+}
+
+// ---- ShellSidebar
+
+ShellSidebar::ShellSidebar(const QList<Destination>& destinations, const AppUser& user,
+                           std::function<void(int)> onSelect, std::function<void()> onLogout,
+                           QWidget* parent)
+    : QWidget(parent) {
+    setMinimumWidth(minimumSidebarWidth);
+    setMaximumWidth(maximumSidebarWidth);
+    setAccessibleName(QStringLiteral("Sidebar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 18, 12, 14);
+    layout->setSpacing(0);
+
+    // The application's name above the role of the signed-in user.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(4, 0, 0, 0);
+    header->setSpacing(9);
+    header->addWidget(new Logo(30), 0, Qt::AlignVCenter);
+    auto* names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(0);
+    names->addWidget(new TitleLabel(QStringLiteral("Kestrel"), 15));
+    role_ = new ElidedLabel(UserRoles::label(user.role), uiFont(11), 1, textSecondary);
+    names->addWidget(role_);
+    header->addLayout(names, 1);
+    layout->addLayout(header);
+    layout->addSpacing(22);
+
+    for (int index = 0; index < destinations.size(); ++index) {
+        const Destination& destination = destinations.at(index);
+        auto* item = new SidebarItem(destination.icon, destination.title);
+        connect(item, &QAbstractButton::clicked, this, [this, index, onSelect] {
+            // The state decides; the highlight follows it.
+            setCurrentIndex(currentIndex());
+            if (onSelect) {
+                onSelect(index);
+            }
+        });
+        items_.append(item);
+        layout->addWidget(item);
+        layout->addSpacing(2);
+    }
+    layout->addStretch(1);
+
+    profile_ = new SidebarProfile(user, std::move(onLogout));
+    layout->addWidget(profile_);
+    setCurrentIndex(0);
+}
+
+void ShellSidebar::setCurrentIndex(int index) {
+    for (int i = 0; i < items_.size(); ++i) {
+        items_.at(i)->setChecked(i == index);
+    }
+    current_ = index;
+}
+
+void ShellSidebar::setUser(const AppUser& user) {
+    role_->setPlainText(UserRoles::label(user.role));
+    profile_->setUser(user);
+}
+
+void ShellSidebar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), sidebarBackground(this));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(divider(this), 0.5));
+    const qreal x = width() - 0.25;
+    painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+}

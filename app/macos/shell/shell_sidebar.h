@@ -1,0 +1,71 @@
+#pragma once
+
+#include "macos/style/icons.h"
+#include "models/app_user.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class ElidedLabel;
+class SidebarProfile;
+struct Destination;
+
+// One page in the sidebar: a 17-point icon and the title; the current page is highlighted.
+// To assistive technology it is a checkable button named by its title.
+class SidebarItem : public QAbstractButton {
+    Q_OBJECT
+public:
+    SidebarItem(Icon icon, const QString& title, QWidget* parent = nullptr);
+
+    Icon icon() const { return icon_; }
+    QString title() const { return text(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    Icon icon_;
+    bool hovered_ = false;
+    bool keyboardFocus_ = false;
+};
+
+// The shell's sidebar: the logo and "Kestrel" above the role's label, one item per page, and
+// the signed-in user with the sign-out button at the foot.
+class ShellSidebar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int minimumSidebarWidth = 210;
+    static constexpr int maximumSidebarWidth = 280;
+    static constexpr int startWidth = 238;
+
+    ShellSidebar(const QList<Destination>& destinations, const AppUser& user,
+                 std::function<void(int)> onSelect, std::function<void()> onLogout,
+                 QWidget* parent = nullptr);
+
+    void setCurrentIndex(int index);
+    int currentIndex() const { return current_; }
+    void setUser(const AppUser& user);
+
+    const QList<SidebarItem*>& items() const { return items_; }
+    SidebarProfile* profile() const { return profile_; }
+    ElidedLabel* roleLabel() const { return role_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<SidebarItem*> items_;
+    int current_ = 0;
+    ElidedLabel* role_;
+    SidebarProfile* profile_;
+};

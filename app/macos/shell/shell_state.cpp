@@ -1,0 +1,504 @@
+#include "macos/shell/shell_state.h"
+
+#include "macos/common/request_error_message.h"
+#include "macos/overlays/dialogs.h"
+#include "macos/pages/logbook_page.h"
+#include "macos/pages/profile_page.h"
+#include "macos/pages/summary_page.h"
+#include "macos/sheets/review_sheet.h"
+#include "macos/shell/shell_menus.h"
+#include "macos/style/accessibility_settings.h"
+#include "platform/window_manager.h"
+#include "services/api_service.h"
+#include "services/http_client.h"
+#include "windows/windows_search.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString dashboardTitle = QStringLiteral("Dashboard");
+const QString participantsTitle = QStringLiteral("Peserta");
+const QString logbooksTitle = QStringLiteral("Review Logbook");
+const QString mentorsTitle = QStringLiteral("Daftar Mentor");
+const QString summaryTitle = QStringLiteral("Ringkasan Sistem");
+const QString profileTitle = QStringLiteral("Profil");
+
+// One request of a load, run to its end: its reply, or its failure with the order in which
+// the failures of the load happened (the first one is reported).
+struct SettledCall {
+    std::optional<HttpReply> reply;
+    std::exception_ptr failure;
+    int failureOrder = 0;
+};
+
+QCoro::Task<SettledCall> settleCall(QCoro::Task<HttpReply> call,
+                                    std::shared_ptr<int> failuresSoFar) {
+    SettledCall settled;
+    try {
+        settled.reply.emplace(co_await std::move(call));
+    } catch (...) {
+        settled.failure = std::current_exception();
+        settled.failureOrder = ++*failuresSoFar;
+    }
+    co_return settled;
+}
+
+HttpReply& replyOf(SettledCall& call) {
+    return *call.reply;
+}
+
+// Requests that ran together fail together: with the failure that happened first, once all of
+// them have ended, so that nothing of the load is stored.
+void throwFirstFailure(std::initializer_list<const SettledCall*> calls) {
+    const SettledCall* first = nullptr;
+    for (const SettledCall* call : calls) {
+        if (call->failure && (!first || call->failureOrder < first->failureOrder)) {
+            first = call;
+        }
+    }
+    if (first) {
+        std::rethrow_exception(first->failure);
+    }
+}
+
+bool isUnauthorized(const HttpFailure& failure) {
+    return failure.statusCode() == 401;
+}
+
+} // namespace
+
+QList<Destination> destinationsFor(UserRole role) {
+    switch (role) {
+    case UserRole::admin:
+        return {{dashboardTitle, Icon::house},
+                {summaryTitle, Icon::chart},
+                {profileTitle, Icon::personCircle}};
+    case UserRole::mentor:
+        return {{dashboardTitle, Icon::house},
+                {participantsTitle, Icon::people},
+                {logbooksTitle, Icon::document},
+                {mentorsTitle, Icon::group},
+                {profileTitle, Icon::personCircle}};
+    case UserRole::guruPendamping:
+        return {{dashboardTitle, Icon::house},
+                {participantsTitle, Icon::people},
+                {mentorsTitle, Icon::group},
+                {profileTitle, Icon::personCircle}};
+    case UserRole::peserta:
+    case UserRole::verifikator:
+        break;
+    }
+    return {};
+}
+
+MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onLogout,
+                                 SessionChanged onSessionChanged, QWidget* view, QObject* parent)
+    : QObject(parent), session_(std::move(session)), api_(api), onLogout_(std::move(onLogout)),
+      onSessionChanged_(std::move(onSessionChanged)), view_(view),
+      destinations_(destinationsFor(session_.user.role)) {}
+
+MacosShellState::~MacosShellState() {
+    // Pages that never made it into the view belong to the state.
+    for (auto& [title, page] : pages_) {
+        if (page && !page->parent()) {
+            delete page.data();
+        }
+    }
+}
+
+void MacosShellState::start() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &MacosShellState::applicationStateChanged);
+    refresh();
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(refreshIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, &MacosShellState::refreshTimerTick);
+    refreshTimer_->start();
+}
+
+// ---- Session
+
+void MacosShellState::setSession(const AppSession& session) {
+    const bool userChanged = session.user != session_.user;
+    session_ = session;
+    if (userChanged) {
+        invalidatePage(profileTitle);
+    }
+    emit sessionChanged();
+}
+
+QString MacosShellState::token() const {
+    return session_.accessToken.value_or(QString());
+}
+
+// ---- Pages
+
+QString MacosShellState::currentTitle() const {
+    if (selectedIndex_ < 0 || selectedIndex_ >= destinations_.size()) {
+        return {};
+    }
+    return destinations_.at(selectedIndex_).title;
+}
+
+void MacosShellState::selectPage(int index) {
+    if (index < 0 || index >= destinations_.size()) {
+        return;
+    }
+    const bool moved = index != selectedIndex_;
+    selectedIndex_ = index;
+    setSearchText(QString());
+    if (stalePages_.contains(currentTitle())) {
+        syncPage(currentTitle());
+    }
+    if (moved) {
+        emit pageChanged(index);
+    }
+}
+
+QWidget* MacosShellState::page(const QString& title) {
+    auto found = pages_.find(title);
+    if (found != pages_.end() && found->second) {
+        if (stalePages_.contains(title)) {
+            syncPage(title);
+        }
+        return found->second;
+    }
+    QWidget* created = createPage(title);
+    pages_[title] = created;
+    stalePages_.remove(title);
+    return created;
+}
+
+QWidget* MacosShellState::createPage(const QString& title) {
+    QPointer<MacosShellState> self(this);
+    if (title == summaryTitle) {
+        return new SummaryPage(summary_);
+    }
+    if (title == logbooksTitle) {
+        return new LogbookPage(filteredLogbooks(), [self](const WindowsLogbook& logbook) {
+            if (self) {
+                self->reviewLogbook(logbook);
+            }
+        });
+    }
+    if (title == dashboardTitle || title == participantsTitle || title == mentorsTitle) {
+        // The dashboard and the two directories get their pages later; until then the
+        // heading stands alone.
+        auto* placeholder = new QWidget;
+        placeholder->setObjectName(QStringLiteral("emptyPage"));
+        return placeholder;
+    }
+    return new ProfilePage(session_.user, [self] {
+        if (self) {
+            self->editProfile();
+        }
+    });
+}
+
+void MacosShellState::invalidatePage(const QString& title) {
+    const auto found = pages_.find(title);
+    if (found == pages_.end() || !found->second) {
+        return;
+    }
+    if (title == currentTitle()) {
+        syncPage(title);
+    } else {
+        stalePages_.insert(title);
+    }
+}
+
+void MacosShellState::syncPage(const QString& title) {
+    stalePages_.remove(title);
+    const auto found = pages_.find(title);
+    if (found == pages_.end() || !found->second) {
+        return;
+    }
+    QWidget* widget = found->second;
+    if (auto* summaryPage = qobject_cast<SummaryPage*>(widget)) {
+        summaryPage->setSummary(summary_);
+    } else if (auto* logbookPage = qobject_cast<LogbookPage*>(widget)) {
+        logbookPage->setLogbooks(filteredLogbooks());
+    } else if (auto* profilePage = qobject_cast<ProfilePage*>(widget)) {
+        profilePage->setUser(session_.user);
+    }
+}
+
+// ---- Loading
+
+QCoro::Task<void> MacosShellState::refresh(bool silent) {
+    if (refreshing_) {
+        co_return;
+    }
+    QPointer<MacosShellState> self(this);
+    refreshing_ = true;
+    errorMessage_.reset();
+    if (!silent) {
+        loading_ = true;
+    }
+    emit loadStateChanged();
+
+    // What the load needs lives in its own frame: the state may go away while it waits.
+    ApiService& api = api_;
+    const QString accessToken = token();
+    const UserRole role = session_.user.role;
+    const Logout onLogout = onLogout_;
+
+    std::optional<QString> failureMessage;
+    bool signOut = false;
+    // Set once the replies are in: from then on, what has been read is kept.
+    bool stored = false;
+    try {
+        switch (role) {
+        case UserRole::admin: {
+            HttpReply reply = co_await api.adminSummary(accessToken);
+            if (!self) {
+                co_return;
+            }
+            stored = true;
+            attendanceTrend_ = readWindowsAttendanceTrend(reply.data);
+            summary_ = dataMap(std::move(reply.data));
+            break;
+        }
+        case UserRole::mentor: {
+            // All three go out before the first is awaited.
+            auto failures = std::make_shared<int>(0);
+            auto logbooksCall = settleCall(api.assignedLogbooks(accessToken), failures);
+            auto participantsCall = settleCall(api.mentorParticipants(accessToken), failures);
+            auto mentorsCall = settleCall(api.activeMentors(accessToken), failures);
+            SettledCall logbooksReply = co_await std::move(logbooksCall);
+            SettledCall participantsReply = co_await std::move(participantsCall);
+            SettledCall mentorsReply = co_await std::move(mentorsCall);
+            if (!self) {
+                co_return;
+            }
+            throwFirstFailure({&logbooksReply, &participantsReply, &mentorsReply});
+            stored = true;
+            logbooks_ = readWindowsLogbooks(replyOf(logbooksReply).data);
+            participants_ = readWindowsParticipants(replyOf(participantsReply).data);
+            attendanceTrend_ = readWindowsAttendanceTrend(replyOf(participantsReply).data);
+            mentors_ = readWindowsMentors(replyOf(mentorsReply).data);
+            break;
+        }
+        case UserRole::guruPendamping: {
+            auto failures = std::make_shared<int>(0);
+            auto participantsCall = settleCall(api.companionParticipants(accessToken), failures);
+            auto mentorsCall = settleCall(api.activeMentors(accessToken), failures);
+            SettledCall participantsReply = co_await std::move(participantsCall);
+            SettledCall mentorsReply = co_await std::move(mentorsCall);
+            if (!self) {
+                co_return;
+            }
+            throwFirstFailure({&participantsReply, &mentorsReply});
+            stored = true;
+            Json& companion = replyOf(participantsReply).data;
+            participants_ = readWindowsParticipants(companion);
+            attendanceTrend_ = readWindowsAttendanceTrend(companion);
+            // Moved, not copied: the reply can hold thousands of participants.
+            summary_ = dataMap(std::move(companion));
+            mentors_ = readWindowsMentors(replyOf(mentorsReply).data);
+            break;
+        }
+        case UserRole::peserta:
+        case UserRole::verifikator:
+            break;
+        }
+        lastUpdated_ = QDateTime::currentDateTime();
+    } catch (const HttpFailure& failure) {
+        if (isUnauthorized(failure)) {
+            signOut = true;
+        } else {
+            failureMessage = requestErrorMessage(failure);
+        }
+    } catch (const std::exception& failure) {
+        failureMessage = QStringLiteral("Data gagal dimuat: ") + describeFailure(failure);
+    }
+
+    // A shell removed meanwhile (the login screen is shown, or the application ends) renders
+    // nothing; its session has already ended.
+    if (!self) {
+        co_return;
+    }
+    if (stored) {
+        // Also after a reply that could not be read to its end: what was read is kept.
+        for (const auto& [title, page] : pages_) {
+            invalidatePage(title);
+        }
+        emit dataChanged();
+    }
+
+    std::exception_ptr signOutFailure;
+    if (signOut) {
+        try {
+            co_await onLogout();
+        } catch (...) {
+            signOutFailure = std::current_exception();
+        }
+    } else if (failureMessage) {
+        errorMessage_ = failureMessage;
+    }
+
+    if (self) {
+        self->refreshing_ = false;
+        self->loading_ = false;
+        emit self->loadStateChanged();
+    }
+    if (signOutFailure) {
+        std::rethrow_exception(signOutFailure);
+    }
+}
+
+void MacosShellState::refreshTimerTick() {
+    if (!refreshing_) {
+        refresh(true);
+    }
+}
+
+void MacosShellState::applicationStateChanged(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+        return;
+    }
+    if (view_) {
+        MacosAccessibilityScope::of(view_).refresh();
+    }
+    refresh(true);
+}
+
+// ---- Search
+
+void MacosShellState::setSearchText(const QString& text) {
+    if (text == searchText_) {
+        return;
+    }
+    searchText_ = text;
+    emit searchTextChanged(text);
+    for (const QString& title : {participantsTitle, logbooksTitle, mentorsTitle}) {
+        invalidatePage(title);
+    }
+}
+
+bool MacosShellState::isSearchable(const QString& title) {
+    return title == participantsTitle || title == logbooksTitle || title == mentorsTitle;
+}
+
+bool MacosShellState::pageIsSearchable() const {
+    return isSearchable(currentTitle());
+}
+
+QString MacosShellState::query() const {
+    return searchQuery(searchText_);
+}
+
+QList<WindowsParticipant> MacosShellState::filteredParticipants() const {
+    return entriesAt(participants_, filterParticipants(participants_, searchText_));
+}
+
+QList<WindowsLogbook> MacosShellState::filteredLogbooks() const {
+    return entriesAt(logbooks_, filterLogbooks(logbooks_, searchText_));
+}
+
+QList<InternshipMentor> MacosShellState::filteredMentors() const {
+    return entriesAt(mentors_, filterMentors(mentors_, searchText_));
+}
+
+bool MacosShellState::focusSearch() {
+    if (!pageIsSearchable()) {
+        return false;
+    }
+    emit searchFocusRequested();
+    return true;
+}
+
+// ---- Sidebar
+
+void MacosShellState::setSidebarOpen(bool open) {
+    if (open == sidebarOpen_) {
+        return;
+    }
+    sidebarOpen_ = open;
+    emit sidebarOpenChanged(open);
+}
+
+void MacosShellState::toggleSidebar() {
+    setSidebarOpen(!sidebarOpen_);
+}
+
+// ---- Actions
+
+QCoro::Task<void> MacosShellState::reviewLogbook(WindowsLogbook logbook) {
+    QPointer<MacosShellState> self(this);
+    QWidget* context = view_;
+    if (!context) {
+        co_return;
+    }
+    const bool saved = co_await runReviewSheet(context, std::move(logbook), api_, token());
+    if (!self || !saved) {
+        co_return;
+    }
+    showToast();
+    co_await refresh();
+}
+
+QCoro::Task<void> MacosShellState::editProfile() {
+    QWidget* context = view_;
+    if (!context) {
+        co_return;
+    }
+    // The editor reads the session when it saves, so tokens renewed while it was open are the
+    // ones handed back to the gate.
+    QPointer<MacosShellState> self(this);
+    AppSession opened = session_;
+    std::function<AppSession()> current = [self, opened] { return self ? self->session_ : opened; };
+    co_await runProfileEditor(context, std::move(current), api_, onSessionChanged_);
+}
+
+QCoro::Task<void> MacosShellState::confirmLogout() {
+    QWidget* context = view_;
+    if (!context) {
+        co_return;
+    }
+    const Logout onLogout = onLogout_;
+    const std::optional<bool> answer = co_await showConfirmation(context);
+    // Closed any other way than with "Keluar": the user stays signed in.
+    if (answer.value_or(false)) {
+        co_await onLogout();
+    }
+}
+
+Toast* MacosShellState::showToast() {
+    QWidget* layer = Toast::layerFor(view_);
+    if (!layer) {
+        return nullptr;
+    }
+    // Each toast removes exactly itself; toasts are neither merged nor queued.
+    auto entry = std::make_shared<QPointer<Toast>>();
+    auto* toast = new Toast(
+        QStringLiteral("Penilaian tersimpan"),
+        [entry] {
+            if (*entry) {
+                (*entry)->deleteLater();
+            }
+        },
+        layer, toastScheduler_);
+    *entry = toast;
+    return toast;
+}
+
+void MacosShellState::closeWindow() {
+    if (view_) {
+        WindowManager manager(view_->window());
+        manager.close();
+    }
+}
+
+ShellPlatformMenu* MacosShellState::platformMenus(QWidget* child) {
+    return new ShellPlatformMenu(*this, child);
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "macos/overlays/toast.h"
+#include "macos/style/icons.h"
+#include "models/internship_mentor.h"
+#include "models/json_value.h"
+#include "services/session_service.h"
+#include "windows/windows_models.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class ApiService;
+class ShellPlatformMenu;
+class QTimer;
+
+// One page of the shell: its title (also its identity) and its sidebar icon.
+struct Destination {
+    QString title;
+    Icon icon;
+
+    friend bool operator==(const Destination&, const Destination&) = default;
+};
+
+// The pages of a role, in sidebar order; none for the roles the shell is never built for.
+QList<Destination> destinationsFor(UserRole role);
+
+// The state and the operations of the workspace shell: the session, the selected page, the
+// search text, the monitoring data of the role and the load that fetches it (at start, every
+// 60 seconds, when the application becomes active again and on request; one at a time, later
+// requests dropped). The view (MacosShell) follows its signals; a test can drive it without
+// painting. Pages are created on first use and kept, and are updated in place with their
+// setters whenever the data, the search text or the user change.
+class MacosShellState : public QObject {
+    Q_OBJECT
+public:
+    using Logout = std::function<QCoro::Task<void>()>;
+    using SessionChanged = std::function<QCoro::Task<void>(AppSession)>;
+
+    static constexpr int refreshIntervalMs = 60'000;
+
+    // `view` anchors the dialogs, sheets and toasts the shell opens; it must lie inside a
+    // MacosAccessibilityScope when those are used.
+    MacosShellState(AppSession session, ApiService& api, Logout onLogout,
+                    SessionChanged onSessionChanged, QWidget* view, QObject* parent = nullptr);
+    ~MacosShellState() override;
+
+    // When the shell is first shown: follows the application's activation, starts the first
+    // (visible) load and the 60-second timer. Later calls do nothing.
+    void start();
+    bool started() const { return started_; }
+
+    // --- Session
+    const AppSession& session() const { return session_; }
+    // A later session for the same shell (renewed tokens, an edited profile): page, search text
+    // and data stay; the sidebar and the profile page show the new user.
+    void setSession(const AppSession& session);
+    const AppUser& user() const { return session_.user; }
+    // The access token, or the empty text when the session has none.
+    QString token() const;
+    const QList<Destination>& destinations() const { return destinations_; }
+
+    // --- Pages
+    int selectedIndex() const { return selectedIndex_; }
+    // The title of the current page (empty when the role has none).
+    QString currentTitle() const;
+    // Switches to the page at `index` and clears the search text; other indexes are ignored.
+    void selectPage(int index);
+    // The page view for a destination title, created on first use and kept.
+    QWidget* page(const QString& title);
+
+    // --- Loading
+    // Loads the role's data; returns at once while a load is running. Never fails towards the
+    // caller, except when the sign-out after a rejected token fails.
+    QCoro::Task<void> refresh(bool silent = false);
+    bool loading() const { return loading_; }
+    bool refreshing() const { return refreshing_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::optional<QDateTime>& lastUpdated() const { return lastUpdated_; }
+    // The 60-second timer (absent before start()).
+    const QTimer* refreshTimer() const { return refreshTimer_; }
+    // What a tick of the timer does: a silent load unless one is running.
+    void refreshTimerTick();
+    // What the application's state changes do: on becoming active again, the accessibility
+    // settings are read again and a silent load starts.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    // --- Data of the last successful load, replaced whole by each load
+    const QList<WindowsLogbook>& logbooks() const { return logbooks_; }
+    const QList<WindowsParticipant>& participants() const { return participants_; }
+    const QList<WindowsAttendanceTrend>& attendanceTrend() const { return attendanceTrend_; }
+    const QList<InternshipMentor>& mentors() const { return mentors_; }
+    const Json& summary() const { return summary_; }
+
+    // --- Search
+    const QString& searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    // True on "Peserta", "Review Logbook" and "Daftar Mentor".
+    bool pageIsSearchable() const;
+    static bool isSearchable(const QString& title);
+    // The search text trimmed and in lower case.
+    QString query() const;
+    QList<WindowsParticipant> filteredParticipants() const;
+    QList<WindowsLogbook> filteredLogbooks() const;
+    QList<InternshipMentor> filteredMentors() const;
+    // "Cari" and ⌘F: asks the view to focus the search field when the page has one; true
+    // when it did.
+    bool focusSearch();
+
+    // --- Sidebar toggle ("Tampilkan / Sembunyikan Sidebar"); the view also hides the sidebar
+    // while the window is narrow, whatever the toggle says.
+    bool sidebarOpen() const { return sidebarOpen_; }
+    void setSidebarOpen(bool open);
+    void toggleSidebar();
+
+    // --- Actions
+    // Opens the review sheet; a saved grade shows the toast and reloads.
+    QCoro::Task<void> reviewLogbook(WindowsLogbook logbook);
+    // Opens the profile editor; a saved change reaches the gate through onSessionChanged.
+    QCoro::Task<void> editProfile();
+    // Asks for confirmation and signs out only on "Keluar".
+    QCoro::Task<void> confirmLogout();
+    // Shows "Penilaian tersimpan" over the window; returns at once with the new toast.
+    Toast* showToast();
+    // "Tutup Jendela": closes the window through the window manager.
+    void closeWindow();
+    QWidget* view() const { return view_; }
+    // The menu bar of the signed-in workspace around `child`, which also receives the
+    // in-window key bindings.
+    ShellPlatformMenu* platformMenus(QWidget* child);
+
+    // The clock of the toasts' timelines (tests advance their own).
+    void setToastScheduler(ToastState::Scheduler scheduler) {
+        toastScheduler_ = std::move(scheduler);
+    }
+
+signals:
+    void sessionChanged();
+    void pageChanged(int index);
+    // `loading`, `refreshing` or `errorMessage` changed.
+    void loadStateChanged();
+    // A load stored data (and `lastUpdated`).
+    void dataChanged();
+    void searchTextChanged(const QString& text);
+    void searchFocusRequested();
+    void sidebarOpenChanged(bool open);
+
+private:
+    QWidget* createPage(const QString& title);
+    // Puts the current data into a page: at once when it is shown, else when it next is.
+    void invalidatePage(const QString& title);
+    void syncPage(const QString& title);
+
+    AppSession session_;
+    ApiService& api_;
+    Logout onLogout_;
+    SessionChanged onSessionChanged_;
+    QPointer<QWidget> view_;
+    QList<Destination> destinations_;
+
+    bool started_ = false;
+    QTimer* refreshTimer_ = nullptr;
+    int selectedIndex_ = 0;
+    bool loading_ = true;
+    bool refreshing_ = false;
+    std::optional<QString> errorMessage_;
+    std::optional<QDateTime> lastUpdated_;
+    QList<WindowsLogbook> logbooks_;
+    QList<WindowsParticipant> participants_;
+    QList<WindowsAttendanceTrend> attendanceTrend_;
+    QList<InternshipMentor> mentors_;
+    Json summary_ = Json::object();
+    QString searchText_;
+    bool sidebarOpen_ = true;
+
+    std::map<QString, QPointer<QWidget>> pages_;
+    QSet<QString> stalePages_;
+    ToastState::Scheduler toastScheduler_;
+};
