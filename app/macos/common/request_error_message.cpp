@@ -18,3 +18,25 @@ QString requestErrorMessage(const HttpFailure& failure) {
     }
     return QStringLiteral("Permintaan ke server gagal.");
 }
+
+QString failureMessage(std::exception_ptr failure, const QString& prefix) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& requestFailure) {
+        return requestErrorMessage(requestFailure);
+    } catch (const std::exception& other) {
+        return prefix + describeFailure(other);
+    } catch (...) {
+        return prefix + QStringLiteral("kesalahan tidak diketahui.");
+    }
+}
+
+std::optional<int> failureStatus(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& requestFailure) {
+        return requestFailure.statusCode();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
