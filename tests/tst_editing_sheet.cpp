@@ -1,9 +1,13 @@
 #include "macos/sheets/edit_profile_sheet.h"
 #include "macos/sheets/review_sheet.h"
+#include "macos/style/accessibility_settings.h"
 #include "services/errors.h"
 #include "services/http_client.h"
 #include "support/session_fixture.h"
 
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -81,6 +85,23 @@ Editor openEditor(const QString& sheet, Answer* answer, Outcome outcome) {
     return editor;
 }
 
+// One of the two sheets as its opener builds it.
+EditingSheet* makeSheet(const QString& sheet) {
+    if (sheet == u"review") {
+        WindowsLogbook logbook;
+        logbook.title = QStringLiteral("Menginput data stok");
+        logbook.participant = QStringLiteral("Budi Santoso");
+        logbook.summary = QStringLiteral("Mencocokkan stok fisik dengan catatan sistem.");
+        logbook.participantComment = QStringLiteral("Sudah saya perbaiki.");
+        return new ReviewSheet(logbook, {});
+    }
+    AppUser user;
+    user.name = QStringLiteral("Sari");
+    user.email = QStringLiteral("sari@kestrel.test");
+    user.role = sheet == u"profile (mentor)" ? UserRole::mentor : UserRole::admin;
+    return new EditProfileSheet(user, {});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -129,6 +150,32 @@ private slots:
         emit answer.given();
         awaitTask(std::move(saving));
         QCOMPARE(saved.size(), 1);
+    }
+
+    // Where the window has room, a sheet opens as tall as its form: nothing scrolls.
+    void sheetOpensAsTallAsItsForm_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("review") << u"review"_qs;
+        QTest::newRow("profile") << u"profile"_qs;
+        QTest::newRow("mentor profile") << u"profile (mentor)"_qs;
+    }
+    void sheetOpensAsTallAsItsForm() {
+        QFETCH(QString, sheet);
+        MacosAccessibilitySettings settings;
+        MacosAccessibilityScope window(&settings);
+        window.resize(1100, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        EditingSheet* opened = makeSheet(sheet);
+        auto running = runEditingSheet(&window, opened);
+        const QScrollBar* scroll = opened->findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY(opened->isVisible());
+        QCOMPARE(scroll->maximum(), 0);
+        QVERIFY(opened->height() < window.height() - 2 * opened->sheetFrame().topMargin);
+
+        opened->cancelButton()->click();
+        QTRY_VERIFY(running.isReady());
+        QVERIFY(!awaitTask(std::move(running)).isValid());
     }
 
     void outcomeOfASave_data() {

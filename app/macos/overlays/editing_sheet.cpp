@@ -149,6 +149,12 @@ void EditingSheet::cancel() {
 }
 
 void EditingSheet::render() {
+    if (!formMeasured_) {
+        // The body measured itself when it went into the scroll area, before the sheet's own
+        // inputs were added to the form; the overlay sizes the sheet by the form as built.
+        body_->layout()->invalidate();
+        formMeasured_ = true;
+    }
     renderInputs();
 
     const bool saving = state_->saving();

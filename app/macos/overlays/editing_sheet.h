@@ -122,6 +122,7 @@ private:
     QWidget* actions_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     AccentButton* saveButton_ = nullptr;
+    bool formMeasured_ = false;
 };
 
 // Opens `sheet` in a modal overlay over the window of `context`: an outside click does not
