@@ -7,6 +7,7 @@
 #include "macos/pages/profile_page.h"
 #include "macos/pages/summary_page.h"
 #include "macos/session_gate.h"
+#include "macos/sheets/edit_profile_sheet.h"
 #include "macos/style/accessibility_settings.h"
 #include "services/api_service.h"
 #include "support/session_fixture.h"
@@ -33,6 +34,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 using Rows = QList<std::pair<QString, QString>>;
+using Field = EditProfileSheetState::Field;
 
 // The root every screen sits in: an accessibility scope as the window.
 struct Host {
@@ -136,11 +138,17 @@ private:
         ModalOverlay* overlay = ModalOverlay::topmost(&host->scope);
         return overlay ? qobject_cast<EditProfileSheet*>(overlay->panel()) : nullptr;
     }
-    void fill(EditProfileSheetState* state, const QStringList& inputs) {
-        const QList<QLineEdit*> fields{state->name(), state->email(),    state->phone(),
-                                       state->nip(),  state->division(), state->position()};
-        for (qsizetype i = 0; i < fields.size() && i < inputs.size(); ++i) {
-            fields[i]->setText(inputs[i]);
+    // Types `inputs` into the fields in order: name, e-mail, phone, NIP, field, position. A
+    // field the role does not show gets its text in the state, which must not send it.
+    void fill(EditProfileSheet* sheet, const QStringList& inputs) {
+        const QList<Field> order{Field::name, Field::email,    Field::phone,
+                                 Field::nip,  Field::division, Field::position};
+        for (qsizetype i = 0; i < order.size() && i < inputs.size(); ++i) {
+            if (QLineEdit* input = sheet->input(order[i])) {
+                input->setText(inputs[i]);
+            } else {
+                sheet->state()->setText(order[i], inputs[i]);
+            }
         }
     }
     QList<FormPart> sentParts() const {
@@ -467,21 +475,20 @@ private slots:
         startEditor(sampleSession(UserRole::admin));
         EditProfileSheet* sheet = openSheet();
         QVERIFY(sheet);
-        sheet->state()->name()->setText(name);
-        sheet->state()->email()->setText(email);
+        sheet->input(Field::name)->setText(name);
+        sheet->input(Field::email)->setText(email);
         clickCentre(sheet->saveButton());
 
-        QVERIFY(sheet->notice());
-        QVERIFY(sheet->notice()->isVisible());
-        QVERIFY(sheet->notice()->isError());
-        QCOMPARE(sheet->notice()->message(), u"Nama dan email wajib diisi."_qs);
+        QVERIFY(sheet->errorNotice()->isVisible());
+        QVERIFY(sheet->errorNotice()->isError());
+        QCOMPARE(sheet->errorNotice()->message(), u"Nama dan email wajib diisi."_qs);
         QVERIFY(!sheet->state()->saving());
         QCOMPARE(sheet->saveButton()->text(), u"Simpan"_qs);
         QVERIFY(openSheet() == sheet);
 
         // Corrected, the next press sends exactly one request: the refused one sent none.
-        sheet->state()->name()->setText(u"Sari"_qs);
-        sheet->state()->email()->setText(u"sari@kestrel.test"_qs);
+        sheet->input(Field::name)->setText(u"Sari"_qs);
+        sheet->input(Field::email)->setText(u"sari@kestrel.test"_qs);
         clickCentre(sheet->saveButton());
         QTRY_VERIFY(editor->isReady());
         QCOMPARE(server->requestsTo(TestServer::apiPath(u"profile/"_qs)).size(), 1);
@@ -530,11 +537,12 @@ private slots:
         QVERIFY(sheet);
         // Only a mentor sees the NIP, field and position.
         const bool mentor = role == UserRole::mentor;
-        QCOMPARE(sheet->state()->nip()->isVisible(), mentor);
-        QCOMPARE(sheet->state()->division()->isVisible(), mentor);
-        QCOMPARE(sheet->state()->position()->isVisible(), mentor);
+        for (const Field field : {Field::nip, Field::division, Field::position}) {
+            QLineEdit* input = sheet->input(field);
+            QCOMPARE(input && input->isVisible(), mentor);
+        }
         QCOMPARE(sheet->findChildren<FieldLabel*>().size(), mentor ? 6 : 3);
-        fill(sheet->state(), inputs);
+        fill(sheet, inputs);
         clickCentre(sheet->saveButton());
         QTRY_VERIFY(editor->isReady());
 
@@ -586,7 +594,7 @@ private slots:
         startEditor(before);
         EditProfileSheet* sheet = openSheet();
         QVERIFY(sheet);
-        fill(sheet->state(), {u"Dikirim"_qs, u"dikirim@kestrel.test"_qs, u"0811"_qs});
+        fill(sheet, {u"Dikirim"_qs, u"dikirim@kestrel.test"_qs, u"0811"_qs});
         clickCentre(sheet->saveButton());
         QTRY_VERIFY(editor->isReady());
         QVERIFY(!ModalOverlay::topmost(&host->scope));
@@ -620,8 +628,8 @@ private slots:
         QVERIFY(!sheet->header()->closeButton()->isEnabled());
         QVERIFY(!overlay->isDismissible());
         // Neither Esc nor the close actions end a save in flight.
-        QTest::keyClick(sheet->state()->name(), Qt::Key_Escape);
-        sheet->close();
+        QTest::keyClick(sheet->input(Field::name), Qt::Key_Escape);
+        sheet->cancel();
         QVERIFY(overlay);
         QVERIFY(overlay->isVisible());
 
@@ -642,7 +650,7 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->header()->title(), u"Edit profil"_qs);
         QCOMPARE(sheet->cancelButton()->text(), u"Batal"_qs);
-        sheet->state()->name()->setText(u"Tidak Disimpan"_qs);
+        sheet->input(Field::name)->setText(u"Tidak Disimpan"_qs);
         clickCentre(viaHeader ? static_cast<QWidget*>(sheet->header()->closeButton())
                               : sheet->cancelButton());
         QTRY_VERIFY(editor->isReady());
@@ -688,22 +696,21 @@ private slots:
         QVERIFY(sheet);
         const QStringList inputs{u"Sari W"_qs, u"sari@baru.id"_qs, u"0811"_qs,
                                  u" 1985 "_qs, u"Aplikasi"_qs,     u"Kepala"_qs};
-        fill(sheet->state(), inputs);
+        fill(sheet, inputs);
         clickCentre(sheet->saveButton());
         QTRY_VERIFY(!sheet->state()->saving());
 
-        QVERIFY(sheet->notice());
-        QVERIFY(sheet->notice()->isVisible());
+        QVERIFY(sheet->errorNotice()->isVisible());
         if (status == 200) {
-            QVERIFY(sheet->notice()->message().startsWith(message));
-            QVERIFY(sheet->notice()->message().size() > message.size());
+            QVERIFY(sheet->errorNotice()->message().startsWith(message));
+            QVERIFY(sheet->errorNotice()->message().size() > message.size());
         } else {
-            QCOMPARE(sheet->notice()->message(), message);
+            QCOMPARE(sheet->errorNotice()->message(), message);
         }
-        QCOMPARE(sheet->state()->error(), std::optional<QString>(sheet->notice()->message()));
+        QCOMPARE(sheet->state()->error(), std::optional<QString>(sheet->errorNotice()->message()));
         // Everything stays as typed, and the user can try again.
-        QCOMPARE(sheet->state()->nip()->text(), u" 1985 "_qs);
-        QCOMPARE(sheet->state()->name()->text(), u"Sari W"_qs);
+        QCOMPARE(sheet->input(Field::nip)->text(), u" 1985 "_qs);
+        QCOMPARE(sheet->input(Field::name)->text(), u"Sari W"_qs);
         QVERIFY(sheet->saveButton()->isEnabled());
         QVERIFY(sheet->cancelButton()->isEnabled());
         QCOMPARE(sheet->saveButton()->text(), u"Simpan"_qs);
@@ -712,12 +719,12 @@ private slots:
         QVERIFY(handedOver.isEmpty());
 
         // The message stays until the next press, which clears it while saving.
-        sheet->state()->name()->setText(u"Sari Wulan"_qs);
-        QVERIFY(sheet->notice());
+        sheet->input(Field::name)->setText(u"Sari Wulan"_qs);
+        QVERIFY(sheet->errorNotice()->isVisible());
         server->on("POST", TestServer::apiPath(u"profile/"_qs),
                    ScriptedReply::json(200, R"({"success":true})").after(200ms));
         clickCentre(sheet->saveButton());
-        QVERIFY(!sheet->notice());
+        QVERIFY(!sheet->errorNotice()->isVisible());
         QTRY_VERIFY(editor->isReady());
         QCOMPARE(handedOver.size(), 1);
         QCOMPARE(handedOver.first().user.name, u"Sari Wulan"_qs);
@@ -769,9 +776,9 @@ private slots:
         QVERIFY(overlay);
         auto* sheet = qobject_cast<EditProfileSheet*>(overlay->panel());
         QVERIFY(sheet);
-        QCOMPARE(sheet->state()->nip()->text(), u"198503122010011004"_qs);
-        sheet->state()->name()->setText(u"  Bambang Baru  "_qs);
-        sheet->state()->division()->setText(u"Bidang Statistik"_qs);
+        QCOMPARE(sheet->input(Field::nip)->text(), u"198503122010011004"_qs);
+        sheet->input(Field::name)->setText(u"  Bambang Baru  "_qs);
+        sheet->input(Field::division)->setText(u"Bidang Statistik"_qs);
         clickCentre(sheet->saveButton());
         QTRY_VERIFY(edit.isReady());
         QTRY_COMPARE(gate->session()->user.name, u"Bambang Baru"_qs);

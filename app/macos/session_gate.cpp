@@ -106,10 +106,10 @@ QCoro::Task<void> MacosSessionGate::restore() {
     QString failure;
     try {
         restored = co_await api().restoreSession();
-    } catch (const HttpFailure& error) {
-        failure = requestErrorMessage(error);
-    } catch (const std::exception& error) {
-        failure = describeFailure(error);
+    } catch (...) {
+        // The login screen shows why the stored session could not be restored, without a
+        // prefix of its own.
+        failure = failureMessage(std::current_exception(), QString());
     }
     if (!self) {
         co_return;

@@ -375,10 +375,8 @@ QCoro::Task<void> MacosLoginState::submit() {
                 onLoggedIn(*stored);
             }
         }
-    } catch (const HttpFailure& error) {
-        failure = requestErrorMessage(error);
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("Login gagal: ") + describeFailure(error);
+    } catch (...) {
+        failure = failureMessage(std::current_exception(), QStringLiteral("Login gagal: "));
     }
     if (!self) {
         co_return;

@@ -1,42 +1,29 @@
 #include "macos/sheets/review_sheet.h"
 
-#include "macos/common/request_error_message.h"
-#include "macos/components/buttons.h"
 #include "macos/components/cards.h"
 #include "macos/components/components.h"
-#include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/photo_viewer.h"
-#include "macos/style/accessibility_settings.h"
 #include "macos/style/palette.h"
 #include "services/api_service.h"
 #include "services/errors.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSlider>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
 
-constexpr int sheetMaxWidth = 720;
-constexpr int sheetMaxHeight = 740;
-constexpr int sheetSideMargin = 90;
-constexpr int sheetTopMargin = 38;
-constexpr qreal sheetRadius = 11;
+const EditingSheetFrame reviewFrame{QSize(720, 740), 90, 38, QMargins(22, 16, 22, 20)};
 constexpr int evidenceGap = 7;
 
 const QStringList& gradeCodes() {
@@ -233,8 +220,9 @@ EvidenceList::EvidenceList(QList<WindowsEvidenceFile> files, QWidget* parent)
 // ---- ReviewSheetState
 
 ReviewSheetState::ReviewSheetState(const WindowsLogbook& logbook, Save onSave, QObject* parent)
-    : QObject(parent), onSave_(std::move(onSave)), grade_(initialGrade(logbook.grade)),
-      rating_(initialRating(logbook.fieldRating)), note_(new QTextDocument(this)) {
+    : EditingSheetState(QStringLiteral("Penilaian gagal: "), parent), onSave_(std::move(onSave)),
+      grade_(initialGrade(logbook.grade)), rating_(initialRating(logbook.fieldRating)),
+      note_(new QTextDocument(this)) {
     note_->setDocumentLayout(new QPlainTextDocumentLayout(note_));
     note_->setPlainText(logbook.note.value_or(QString()));
 }
@@ -276,75 +264,28 @@ void ReviewSheetState::setRatingStop(int stop) {
     emit changed();
 }
 
-QCoro::Task<void> ReviewSheetState::save() {
-    if (saving_) {
-        co_return;
+std::optional<QString> ReviewSheetState::validationMessage() const {
+    if (note_->toPlainText().trimmed().isEmpty()) {
+        return QStringLiteral("Feedback mentor wajib diisi.");
     }
-    const QString note = note_->toPlainText().trimmed();
-    if (note.isEmpty()) {
-        error_ = QStringLiteral("Feedback mentor wajib diisi.");
-        emit changed();
-        co_return;
-    }
-    saving_ = true;
-    error_.reset();
-    emit changed();
+    return std::nullopt;
+}
 
-    const QPointer<ReviewSheetState> self(this);
-    std::optional<QString> failure;
-    try {
-        if (!onSave_) {
-            throw KestrelError(QStringLiteral("tidak ada tujuan penyimpanan."));
-        }
-        co_await onSave_(grade_, roundedRating(), note);
-    } catch (const HttpFailure& requestFailure) {
-        failure = requestErrorMessage(requestFailure);
-    } catch (const std::exception& other) {
-        failure = QStringLiteral("Penilaian gagal: ") + describeFailure(other);
-    } catch (...) {
-        failure = QStringLiteral("Penilaian gagal: kesalahan tidak diketahui.");
+QCoro::Task<void> ReviewSheetState::send() {
+    if (!onSave_) {
+        throw KestrelError(QStringLiteral("tidak ada tujuan penyimpanan."));
     }
-    // The sheet may have been closed (its window too) while the request ran.
-    if (!self) {
-        co_return;
-    }
-    if (!failure) {
-        emit saved();
-        if (!self) {
-            co_return;
-        }
-    } else {
-        error_ = std::move(failure);
-    }
-    saving_ = false;
-    emit changed();
+    return onSave_(grade_, roundedRating(), note_->toPlainText().trimmed());
 }
 
 // ---- ReviewSheet
 
 ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save onSave,
                          QWidget* parent)
-    : QWidget(parent), logbook_(logbook),
-      state_(new ReviewSheetState(logbook, std::move(onSave), this)) {
-    setMaximumWidth(sheetMaxWidth);
-    setAccessibleName(QStringLiteral("Review ") + logbook_.title);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    header_ = new SheetHeader(QStringLiteral("Review ") + logbook_.title,
-                              [this] { emit finishRequested(QVariant()); });
-    layout->addWidget(header_);
-
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    body_ = new QWidget;
-    body_->setAutoFillBackground(false);
-    auto* form = new QVBoxLayout(body_);
-    form->setContentsMargins(22, 16, 22, 20);
+    : EditingSheet(QStringLiteral("Review ") + logbook.title, QStringLiteral("Simpan penilaian"),
+                   new ReviewSheetState(logbook, std::move(onSave)), reviewFrame, parent),
+      logbook_(logbook) {
+    QVBoxLayout* form = this->form();
     form->setSpacing(0);
 
     // Who and when.
@@ -413,7 +354,7 @@ ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save o
 
     // The feedback: 4 lines at first, growing to 6, then scrolling.
     noteEdit_ = new QPlainTextEdit;
-    noteEdit_->setDocument(state_->note());
+    noteEdit_->setDocument(state()->note());
     noteEdit_->setFont(uiFont(13));
     noteEdit_->setPlaceholderText(QStringLiteral("Tulis feedback yang spesifik"));
     noteEdit_->setTabChangesFocus(true);
@@ -427,7 +368,7 @@ ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save o
                              margins);
     };
     fitNote();
-    connect(state_->note()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+    connect(state()->note()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
             noteEdit_, fitNote);
     form->addWidget(new FieldLabel(QStringLiteral("Feedback mentor"), noteEdit_));
 
@@ -451,154 +392,35 @@ ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save o
         form->addWidget(new SolidCard(comment, QMargins(12, 10, 12, 10), commentTint));
     }
 
-    // The message of a failed save.
-    errorBox_ = new QWidget;
-    auto* errorLayout = new QVBoxLayout(errorBox_);
-    errorLayout->setContentsMargins(0, 16, 0, 0);
-    errorNotice_ = new InlineNotice(QString(), true);
-    errorLayout->addWidget(errorNotice_);
-    form->addWidget(errorBox_);
-    form->addStretch(1);
-    scroll_->setWidget(body_);
-    // The form lies on the sheet's own surface (setWidget turns filling on).
-    body_->setAutoFillBackground(false);
-    layout->addWidget(scroll_, 1);
-
-    cancelButton_ = new QPushButton(QStringLiteral("Batal"));
-    saveButton_ = new AccentButton(QStringLiteral("Simpan penilaian"));
-    for (QPushButton* button : {cancelButton_, saveButton_}) {
-        button->setFont(uiFont(13));
-        button->setMinimumHeight(30);
-        button->setMinimumWidth(92);
-    }
-    saveButton_->setDefault(true);
-    actions_ = new SheetActions({cancelButton_, saveButton_});
-    layout->addWidget(actions_);
-
-    connect(cancelButton_, &QPushButton::clicked, this,
-            [this] { emit finishRequested(QVariant()); });
-    connect(saveButton_, &QPushButton::clicked, state_, [state = state_] { state->save(); });
-    connect(gradeBox_, &QComboBox::currentIndexChanged, state_,
-            [this](int index) { state_->setGrade(gradeBox_->itemData(index).toString()); });
-    connect(slider_, &QSlider::valueChanged, state_,
-            [state = state_](int value) { state->setRatingStop(value); });
-    connect(state_, &ReviewSheetState::changed, this, &ReviewSheet::render);
-    connect(state_, &ReviewSheetState::saved, this, [this] { emit finishRequested(true); });
+    connect(gradeBox_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { state()->setGrade(gradeBox_->itemData(index).toString()); });
+    connect(slider_, &QSlider::valueChanged, this,
+            [this](int value) { state()->setRatingStop(value); });
 
     setFocusProxy(noteEdit_);
     render();
 }
 
-ReviewSheet::~ReviewSheet() {
-    // The feedback field shows the state's document: the field goes first.
-    delete scroll_;
-}
-
-void ReviewSheet::render() {
+void ReviewSheet::renderInputs() {
     {
         const QSignalBlocker blockGrade(gradeBox_);
-        gradeBox_->setCurrentIndex(gradeBox_->findData(state_->grade()));
+        gradeBox_->setCurrentIndex(gradeBox_->findData(state()->grade()));
     }
     {
         const QSignalBlocker blockSlider(slider_);
         // The slider sits on the stop nearest to the rating; the rating itself stays as it
         // is until the slider is moved.
-        slider_->setValue(state_->ratingStop());
+        slider_->setValue(state()->ratingStop());
     }
-    ratingText_->setText(QString::number(state_->roundedRating()) + QStringLiteral(" / 5"));
+    ratingText_->setText(QString::number(state()->roundedRating()) + QStringLiteral(" / 5"));
     // Assistive technology hears the rating, not the slider's stop number.
     slider_->setAccessibleDescription(ratingText_->text());
-
-    const bool saving = state_->saving();
-    header_->closeButton()->setEnabled(!saving);
-    cancelButton_->setEnabled(!saving);
-    saveButton_->setEnabled(!saving);
-    saveButton_->setText(saving ? QStringLiteral("Menyimpan...")
-                                : QStringLiteral("Simpan penilaian"));
-
-    const bool wasShown = !errorBox_->isHidden();
-    if (state_->error()) {
-        errorNotice_->setMessage(*state_->error());
-        errorBox_->show();
-        if (!wasShown) {
-            // Make room for the new message and bring it into view.
-            QTimer::singleShot(0, this, [this] {
-                if (!errorBox_->isHidden()) {
-                    fitToContent();
-                    scroll_->ensureWidgetVisible(errorNotice_, 0, 12);
-                }
-            });
-        }
-    } else {
-        errorBox_->hide();
-        errorNotice_->setMessage(QString());
-    }
-}
-
-QSize ReviewSheet::sizeHint() const {
-    // As tall as the form, up to 740; the form scrolls beyond that.
-    const int bodyHeight = body_->hasHeightForWidth() ? body_->heightForWidth(sheetMaxWidth)
-                                                      : body_->sizeHint().height();
-    const int headerHeight = std::max(header_->sizeHint().height(), header_->minimumHeight());
-    const int height = headerHeight + bodyHeight + actions_->sizeHint().height();
-    return {sheetMaxWidth, std::min(sheetMaxHeight, height)};
-}
-
-void ReviewSheet::fitToContent() {
-    // The overlay sizes the sheet when it opens; a message that appears later grows it, as
-    // far as the window allows, around the same centre.
-    QWidget* host = parentWidget();
-    if (!host) {
-        return;
-    }
-    const int available = host->height() - 2 * sheetTopMargin;
-    const int wanted = std::max(std::min(sizeHint().height(), available), 1);
-    if (wanted <= height()) {
-        return;
-    }
-    QRect area = geometry();
-    const QPoint centre = area.center();
-    area.setHeight(wanted);
-    area.moveCenter(centre);
-    setGeometry(area);
-}
-
-void ReviewSheet::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(divider(this), 0.5));
-    painter.setBrush(surface(this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), sheetRadius,
-                            sheetRadius);
 }
 
 // ---- opening the sheet
 
 QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
-    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
-    ModalOverlay::Options options;
-    options.closeOnOutsideClick = false;
-    options.horizontalMargin = sheetSideMargin;
-    options.verticalMargin = sheetTopMargin;
-    const QPointer<ModalOverlay> overlay = ModalOverlay::open(context, sheet, options);
-    ReviewSheetState* state = sheet->state();
-    QObject::connect(sheet, &ReviewSheet::finishRequested, overlay,
-                     [overlay](const QVariant& result) {
-                         if (overlay) {
-                             overlay->finish(result);
-                         }
-                     });
-    // While a grade is being sent, neither Esc nor anything else closes the sheet.
-    QObject::connect(state, &ReviewSheetState::changed, overlay, [overlay, state] {
-        if (overlay) {
-            overlay->setDismissible(!state->saving());
-        }
-    });
-    const QVariant result = co_await overlay->result();
-    // The keyboard goes back to where it was before the sheet opened (the logbook list).
-    if (previousFocus && previousFocus->isVisible() && !ModalOverlay::topmost(previousFocus)) {
-        previousFocus->setFocus(Qt::OtherFocusReason);
-    }
+    const QVariant result = co_await runEditingSheet(context, sheet);
     const bool saved = result.typeId() == QMetaType::Bool && result.toBool();
     co_return saved;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "macos/overlays/editing_sheet.h"
 #include "windows/windows_models.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -15,11 +14,8 @@ class InlineNotice;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
 class QSlider;
 class QTextDocument;
-class SheetHeader;
 
 // The label of a grade code: "A" gives "Baik Sekali", "B" "Baik", "C" "Cukup", "D" "Kurang",
 // "E" "Tidak mengirim logbook"; any other text is returned unchanged.
@@ -46,9 +42,8 @@ private:
 };
 
 // The editing state of the grading sheet. Created from the logbook's stored review; owns the
-// feedback text. `changed` is emitted after every change of its fields, and the sheet shows
-// them again.
-class ReviewSheetState : public QObject {
+// feedback text. Saving, its message and closing are those of every editing sheet.
+class ReviewSheetState : public EditingSheetState {
     Q_OBJECT
 
 public:
@@ -73,8 +68,6 @@ public:
     // The rating as it is shown and sent: the nearest whole number, halves away from zero.
     qint64 roundedRating() const;
     QTextDocument* note() const { return note_; }
-    bool saving() const { return saving_; }
-    const std::optional<QString>& error() const { return error_; }
 
     // A choice of the grade pop-up; a choice without a code selects "B".
     void setGrade(const QString& code);
@@ -83,82 +76,51 @@ public:
     // The slider position nearest to the rating.
     int ratingStop() const;
 
-    // The primary button's action: checks the feedback, sends the grade through the save
-    // action and, once the server accepted it, asks the sheet to close with true. A failure
-    // stays on the sheet as `error`. Does nothing while a save is in flight.
-    QCoro::Task<void> save();
-
-signals:
-    void changed();
-    // The grade was stored: the sheet closes with the result true.
-    void saved();
+protected:
+    // A feedback that is empty once trimmed: "Feedback mentor wajib diisi.".
+    std::optional<QString> validationMessage() const override;
+    QCoro::Task<void> send() override;
 
 private:
     Save onSave_;
     QString grade_;
     double rating_;
     QTextDocument* note_;
-    bool saving_ = false;
-    std::optional<QString> error_;
 };
 
 // The grading sheet of one logbook: the report, the evidence, the grade, the field rating,
-// the feedback and the participant's comment, with "Batal" and "Simpan penilaian". It asks
-// its opener to close it with `finishRequested`: true after a stored grade, a null value when
-// cancelled.
-class ReviewSheet : public QWidget {
+// the feedback and the participant's comment, with "Batal" and "Simpan penilaian". It closes
+// with true after a stored grade and with a null value when cancelled.
+class ReviewSheet : public EditingSheet {
     Q_OBJECT
 
 public:
     ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save onSave,
                 QWidget* parent = nullptr);
-    ~ReviewSheet() override;
 
-    ReviewSheetState* state() const { return state_; }
+    ReviewSheetState* state() const { return static_cast<ReviewSheetState*>(editingState()); }
     const WindowsLogbook& logbook() const { return logbook_; }
 
-    SheetHeader* header() const { return header_; }
     QComboBox* gradeBox() const { return gradeBox_; }
     QSlider* ratingSlider() const { return slider_; }
     QLabel* ratingText() const { return ratingText_; }
     QPlainTextEdit* noteEdit() const { return noteEdit_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
-    QPushButton* saveButton() const { return saveButton_; }
-    // The message under the form; not shown while there is none.
-    InlineNotice* errorNotice() const { return errorNotice_; }
     // The evidence files, or nullptr when the logbook has none.
     EvidenceList* evidenceList() const { return evidenceList_; }
     // "Bukti pekerjaan tidak tersedia.", or nullptr when the logbook has evidence.
     InlineNotice* missingEvidenceNotice() const { return missingEvidence_; }
 
-    QSize sizeHint() const override;
-
-signals:
-    void finishRequested(const QVariant& result);
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void renderInputs() override;
 
 private:
-    void render();
-    void fitToContent();
-
     WindowsLogbook logbook_;
-    ReviewSheetState* state_;
-    SheetHeader* header_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    QWidget* body_ = nullptr;
     QComboBox* gradeBox_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* ratingText_ = nullptr;
     QPlainTextEdit* noteEdit_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QWidget* errorBox_ = nullptr;
-    InlineNotice* errorNotice_ = nullptr;
     EvidenceList* evidenceList_ = nullptr;
     InlineNotice* missingEvidence_ = nullptr;
-    QWidget* actions_ = nullptr;
 };
 
 // Opens `sheet` in a modal overlay over the window of `context` (an outside click does not

@@ -5,6 +5,7 @@
 #include "macos/pages/logbook_page.h"
 #include "macos/pages/profile_page.h"
 #include "macos/pages/summary_page.h"
+#include "macos/sheets/edit_profile_sheet.h"
 #include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/style/accessibility_settings.h"

@@ -1,0 +1,250 @@
+#include "macos/overlays/editing_sheet.h"
+
+#include "macos/common/request_error_message.h"
+#include "macos/components/buttons.h"
+#include "macos/components/components.h"
+#include "macos/overlays/modal_overlay.h"
+#include "macos/style/palette.h"
+#include "services/detached_task.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr qreal sheetRadius = 11;
+constexpr int buttonMinimumWidth = 92;
+constexpr int errorGap = 16;
+
+const QString& savingLabel() {
+    static const QString label = QStringLiteral("Menyimpan...");
+    return label;
+}
+} // namespace
+
+// ---- EditingSheetState
+
+EditingSheetState::EditingSheetState(QString failurePrefix, QObject* parent)
+    : QObject(parent), failurePrefix_(std::move(failurePrefix)) {}
+
+QCoro::Task<void> EditingSheetState::save() {
+    if (saving_) {
+        co_return;
+    }
+    if (std::optional<QString> refusal = validationMessage()) {
+        error_ = std::move(refusal);
+        emit changed();
+        co_return;
+    }
+    saving_ = true;
+    error_.reset();
+    emit changed();
+
+    // The sheet may close (its window too) while the request runs: what the failure text
+    // needs is taken now, and `self` tells whether there is still a state to update.
+    const QPointer<EditingSheetState> self(this);
+    const QString failurePrefix = failurePrefix_;
+    std::optional<QString> failure;
+    try {
+        co_await send();
+    } catch (...) {
+        failure = failureMessage(std::current_exception(), failurePrefix);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!failure) {
+        emit saved();
+        if (!self) {
+            co_return;
+        }
+    } else {
+        error_ = std::move(failure);
+    }
+    saving_ = false;
+    emit changed();
+}
+
+// ---- EditingSheet
+
+EditingSheet::EditingSheet(const QString& title, const QString& saveLabel, EditingSheetState* state,
+                           const EditingSheetFrame& frame, QWidget* parent)
+    : QWidget(parent), state_(state), frame_(frame), saveLabel_(saveLabel) {
+    state_->setParent(this);
+    setMaximumWidth(frame_.maximumSize.width());
+    setAccessibleName(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    header_ = new SheetHeader(title, [this] { cancel(); });
+    layout->addWidget(header_);
+
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    body_ = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(frame_.formMargins);
+    bodyLayout->setSpacing(0);
+    form_ = new QVBoxLayout;
+    form_->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(form_);
+
+    // The message of a refused or failed save, under the form.
+    errorBox_ = new QWidget;
+    auto* errorLayout = new QVBoxLayout(errorBox_);
+    errorLayout->setContentsMargins(0, errorGap, 0, 0);
+    errorNotice_ = new InlineNotice(QString(), true);
+    errorLayout->addWidget(errorNotice_);
+    errorBox_->hide();
+    bodyLayout->addWidget(errorBox_);
+    bodyLayout->addStretch(1);
+    scroll_->setWidget(body_);
+    // The form lies on the sheet's own surface (setWidget turns filling on).
+    body_->setAutoFillBackground(false);
+    layout->addWidget(scroll_, 1);
+
+    cancelButton_ = new QPushButton(QStringLiteral("Batal"));
+    cancelButton_->setFont(uiFont(13));
+    saveButton_ = new AccentButton(saveLabel_);
+    saveButton_->setDefault(true);
+    for (QPushButton* button : {cancelButton_, static_cast<QPushButton*>(saveButton_)}) {
+        button->setMinimumHeight(30);
+        button->setMinimumWidth(buttonMinimumWidth);
+    }
+    // Wide enough for both of its labels, so that it keeps its size while saving.
+    const QFontMetrics metrics = saveButton_->fontMetrics();
+    saveButton_->setMinimumWidth(
+        std::max({buttonMinimumWidth, metrics.horizontalAdvance(saveLabel_) + 32,
+                  metrics.horizontalAdvance(savingLabel()) + 32}));
+    actions_ = new SheetActions({cancelButton_, saveButton_});
+    layout->addWidget(actions_);
+
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(saveButton_, &QPushButton::clicked, state_,
+            [state = state_] { startDetached(state->save(), state); });
+    connect(state_, &EditingSheetState::changed, this, &EditingSheet::render);
+    connect(state_, &EditingSheetState::saved, this, [this] { emit finishRequested(true); });
+}
+
+EditingSheet::~EditingSheet() {
+    // The form's fields may show what the state owns (a feedback document): they go first.
+    delete scroll_;
+}
+
+void EditingSheet::cancel() {
+    if (state_->saving()) {
+        return;
+    }
+    emit finishRequested(QVariant());
+}
+
+void EditingSheet::render() {
+    if (!formMeasured_) {
+        // The body measured itself when it went into the scroll area, before the sheet's own
+        // inputs were added to the form; the overlay sizes the sheet by the form as built.
+        body_->layout()->invalidate();
+        formMeasured_ = true;
+    }
+    renderInputs();
+
+    const bool saving = state_->saving();
+    header_->closeButton()->setEnabled(!saving);
+    cancelButton_->setEnabled(!saving);
+    saveButton_->setEnabled(!saving);
+    saveButton_->setText(saving ? savingLabel() : saveLabel_);
+
+    const bool wasShown = !errorBox_->isHidden();
+    const std::optional<QString>& error = state_->error();
+    errorNotice_->setMessage(error.value_or(QString()));
+    errorBox_->setVisible(error.has_value());
+    if (error.has_value() == wasShown) {
+        return;
+    }
+    fitToContent();
+    if (error) {
+        // Bring the new message into view once the form has its new size.
+        QTimer::singleShot(0, this, [this] {
+            if (!errorBox_->isHidden()) {
+                scroll_->ensureWidgetVisible(errorNotice_, 0, 12);
+            }
+        });
+    }
+}
+
+QSize EditingSheet::sizeHint() const {
+    // As tall as the form, up to the frame's height; the form scrolls beyond that.
+    const int width = frame_.maximumSize.width();
+    const int bodyHeight =
+        body_->hasHeightForWidth() ? body_->heightForWidth(width) : body_->sizeHint().height();
+    const int headerHeight = std::max(header_->sizeHint().height(), header_->minimumHeight());
+    const int height = headerHeight + bodyHeight + actions_->sizeHint().height();
+    return {width, std::min(frame_.maximumSize.height(), height)};
+}
+
+void EditingSheet::fitToContent() {
+    // The overlay sizes the sheet when it opens and when the window changes; a message that
+    // appears or goes away resizes it in between, centred as the overlay places it.
+    QWidget* host = parentWidget();
+    if (!host) {
+        return;
+    }
+    body_->layout()->activate();
+    const QSize available = host->size().shrunkBy(
+        QMargins(frame_.sideMargin, frame_.topMargin, frame_.sideMargin, frame_.topMargin));
+    QRect area(QPoint(0, 0), sizeHint().boundedTo(available).expandedTo(QSize(1, 1)));
+    area.moveCenter(host->rect().center());
+    setGeometry(area);
+}
+
+void EditingSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(divider(this), 0.5));
+    painter.setBrush(surface(this));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), sheetRadius,
+                            sheetRadius);
+}
+
+// ---- opening a sheet
+
+QCoro::Task<QVariant> runEditingSheet(QWidget* context, EditingSheet* sheet) {
+    if (!context) {
+        delete sheet;
+        co_return QVariant();
+    }
+    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
+    ModalOverlay::Options options;
+    options.closeOnOutsideClick = false;
+    options.horizontalMargin = sheet->sheetFrame().sideMargin;
+    options.verticalMargin = sheet->sheetFrame().topMargin;
+    const QPointer<ModalOverlay> overlay = ModalOverlay::open(context, sheet, options);
+    QObject::connect(sheet, &EditingSheet::finishRequested, overlay,
+                     [overlay](const QVariant& result) {
+                         if (overlay) {
+                             overlay->finish(result);
+                         }
+                     });
+    // While the inputs are being sent, neither Esc nor anything else closes the sheet.
+    EditingSheetState* state = sheet->editingState();
+    QObject::connect(state, &EditingSheetState::changed, overlay, [overlay, state] {
+        if (overlay) {
+            overlay->setDismissible(!state->saving());
+        }
+    });
+    const QVariant result = co_await overlay->result();
+    // The keyboard goes back to where it was before the sheet opened.
+    if (previousFocus && previousFocus->isVisible() && !ModalOverlay::topmost(previousFocus)) {
+        previousFocus->setFocus(Qt::OtherFocusReason);
+    }
+    co_return result;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QSize>
+#include <QVariant>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AccentButton;
+class InlineNotice;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class SheetHeader;
+
+// What every editing sheet keeps besides its inputs: whether a save is in flight and the
+// message under the form. A sheet's own state class adds the inputs, the check that runs
+// before anything is sent and the call of its opener's save action. Emits `changed` after
+// every change of its fields, and the sheet shows them again.
+class EditingSheetState : public QObject {
+    Q_OBJECT
+
+public:
+    bool saving() const { return saving_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    // The primary button's action: checks the inputs (a fixed message, nothing sent), then
+    // sends them through the opener's save action. Once the action succeeded the sheet is
+    // asked to close; a failure stays on the sheet as `error` until the next press. Does
+    // nothing while a save is in flight.
+    QCoro::Task<void> save();
+
+signals:
+    void changed();
+    // The save action succeeded while the state still existed: the sheet closes with true.
+    void saved();
+
+protected:
+    // `failurePrefix` starts the message of a failure that is not a failed request, for
+    // example "Penilaian gagal: ".
+    explicit EditingSheetState(QString failurePrefix, QObject* parent = nullptr);
+
+    // The fixed message when the inputs cannot be sent as they are, or nothing.
+    virtual std::optional<QString> validationMessage() const = 0;
+    // Hands the inputs, as they are now, to the opener's save action. The action's task may
+    // outlive the state (its window closed meanwhile).
+    virtual QCoro::Task<void> send() = 0;
+
+private:
+    QString failurePrefix_;
+    bool saving_ = false;
+    std::optional<QString> error_;
+};
+
+// The size of an editing sheet and the room it keeps around itself.
+struct EditingSheetFrame {
+    // At most this wide and this high; the form scrolls beyond that.
+    QSize maximumSize;
+    // Least distance to the window's sides and to its top and bottom.
+    int sideMargin = 0;
+    int topMargin = 0;
+    // Around the form inside the scrolling body.
+    QMargins formMargins;
+};
+
+// The view every editing sheet is built on: a header with the title and a close button, a
+// scrolling form with the message of a failed save under it, and "Batal" beside the primary
+// button. While the state saves, neither closes the sheet, both buttons are disabled and the
+// primary one reads "Menyimpan...". The sheet asks its opener to close it with
+// `finishRequested`: true after a save, a null value when cancelled.
+class EditingSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    ~EditingSheet() override;
+
+    const EditingSheetFrame& sheetFrame() const { return frame_; }
+    SheetHeader* header() const { return header_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    AccentButton* saveButton() const { return saveButton_; }
+    // The message under the form; not shown while there is none.
+    InlineNotice* errorNotice() const { return errorNotice_; }
+    EditingSheetState* editingState() const { return state_; }
+
+    // Closes the sheet with no result; does nothing while saving.
+    void cancel();
+
+    QSize sizeHint() const override;
+
+signals:
+    void finishRequested(const QVariant& result);
+
+protected:
+    // Takes ownership of `state`. `saveLabel` is the primary button's text while not saving.
+    EditingSheet(const QString& title, const QString& saveLabel, EditingSheetState* state,
+                 const EditingSheetFrame& frame, QWidget* parent);
+
+    // The sheet's own inputs go here, above the message.
+    QVBoxLayout* form() const { return form_; }
+    // Shows the state again; a sheet calls it once its inputs are built.
+    void render();
+    // Shows the sheet's own fields of the state again.
+    virtual void renderInputs() {}
+
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fitToContent();
+
+    EditingSheetState* state_;
+    EditingSheetFrame frame_;
+    QString saveLabel_;
+    SheetHeader* header_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* form_ = nullptr;
+    QWidget* errorBox_ = nullptr;
+    InlineNotice* errorNotice_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    AccentButton* saveButton_ = nullptr;
+    bool formMeasured_ = false;
+};
+
+// Opens `sheet` in a modal overlay over the window of `context`: an outside click does not
+// close it, and while it saves nothing does. Completes with the sheet's result once it has
+// closed (true after a save, a null value otherwise) and gives the keyboard back to where it
+// was before.
+QCoro::Task<QVariant> runEditingSheet(QWidget* context, EditingSheet* sheet);
