@@ -1,5 +1,7 @@
 // Draws the Kestrel logo: a white kestrel hovering with spread, pointed wings and a fanned
-// tail, on a diagonal gradient of the accent blue. 512 × 512, written as PNG.
+// tail, on a diagonal gradient of the accent blue. Written as PNG, 512 × 512 unless a size is
+// given: the drawing is scaled, not the pixels, so the small icon sizes stay sharp.
+//   make_logo [OUT.png] [SIZE]
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -62,22 +64,30 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString out =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("logo-final.png");
-    QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+    const int size = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 512;
+    if (size < 1 || size > 4096) {
+        std::fprintf(stderr, "size must be between 1 and 4096 pixels\n");
+        return 1;
+    }
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Everything below is drawn on a 512 × 512 canvas.
+    painter.scale(size / 512.0, size / 512.0);
+    const QRectF canvas(0, 0, 512, 512);
 
     QLinearGradient sky(QPointF(0, 0), QPointF(512, 512));
     sky.setColorAt(0.0, QColor(0x4C, 0x8D, 0xFF));
     sky.setColorAt(0.55, QColor(0x1B, 0x5F, 0xEE));
     sky.setColorAt(1.0, QColor(0x0E, 0x3A, 0xA8));
-    painter.fillRect(image.rect(), sky);
+    painter.fillRect(canvas, sky);
 
     // A soft glow behind the bird.
     QRadialGradient glow(QPointF(256, 240), 220);
     glow.setColorAt(0.0, QColor(255, 255, 255, 60));
     glow.setColorAt(1.0, QColor(255, 255, 255, 0));
-    painter.fillRect(image.rect(), glow);
+    painter.fillRect(canvas, glow);
 
     const QPainterPath shape = bird();
     painter.save();
