@@ -1106,7 +1106,7 @@ void TestShell::laterSessionKeepsPageSearchAndData() {
     QTRY_VERIFY(state().lastUpdated());
     QTRY_VERIFY(!state().refreshing());
     state().selectPage(4); // Profil
-    QWidget* profilePage = state().page(QStringLiteral("Profil"));
+    QWidget* profilePage = state().page(PageId::profile);
     state().selectPage(1);
     state().setSearchText(QStringLiteral("budi"));
     const auto logbooksBefore = state().logbooks();
@@ -1124,7 +1124,7 @@ void TestShell::laterSessionKeepsPageSearchAndData() {
     QCOMPARE(shell->sidebar()->profile()->nameLabel()->plainText(),
              QStringLiteral("Sari W. Putri"));
     // The profile page is the same one, kept.
-    QCOMPARE(state().page(QStringLiteral("Profil")), profilePage);
+    QCOMPARE(state().page(PageId::profile), profilePage);
     QVERIFY(server->requests().size() == 3);
 }
 
@@ -1181,9 +1181,9 @@ void TestShell::toastTimeline() {
     makeShell(storeSession(UserRole::admin), true, 1000);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     ManualClock clock;
-    state().setToastScheduler(clock.scheduler());
+    shell->setToastScheduler(clock.scheduler());
 
-    QPointer<Toast> toast = state().showToast();
+    QPointer<Toast> toast = shell->showToast();
     QVERIFY(toast);
     QCOMPARE(toast->parentWidget(), window.get());
     QCOMPARE(toast->message(), QStringLiteral("Penilaian tersimpan"));
@@ -1204,7 +1204,7 @@ void TestShell::toastTimeline() {
     QCOMPARE(800 - (moved.x() + moved.width()), Toast::edgeDistance);
 
     // A second toast is its own, on top.
-    QPointer<Toast> second = state().showToast();
+    QPointer<Toast> second = shell->showToast();
     QCOMPARE(window->findChildren<Toast*>().size(), 2);
 
     clock.advanceTo(2399);
@@ -1231,7 +1231,7 @@ void TestShell::toastOnTheRealClock() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QElapsedTimer elapsed;
     elapsed.start();
-    QPointer<Toast> toast = state().showToast();
+    QPointer<Toast> toast = shell->showToast();
     QTRY_VERIFY(toast && toast->state()->visible());
     QTRY_VERIFY_WITH_TIMEOUT(!toast || toast->state()->leaving(), 4000);
     QVERIFY(elapsed.elapsed() >= 2400);
@@ -1240,7 +1240,7 @@ void TestShell::toastOnTheRealClock() {
     QVERIFY(elapsed.elapsed() >= 2580);
 
     // A toast whose shell goes away does nothing further.
-    QPointer<Toast> orphan = state().showToast();
+    QPointer<Toast> orphan = shell->showToast();
     window.reset();
     QVERIFY(!orphan);
 }
@@ -1261,8 +1261,8 @@ void TestShell::toastOpacity() {
     makeApi(server->settings());
     makeShell(storeSession(UserRole::admin), false);
     ManualClock clock;
-    state().setToastScheduler(clock.scheduler());
-    Toast* toast = state().showToast();
+    shell->setToastScheduler(clock.scheduler());
+    Toast* toast = shell->showToast();
     QVERIFY(toast);
     QCOMPARE(toast->backgroundColor().alpha(), reduceTransparency ? 255 : qRound(0.94 * 255));
     QCOMPARE(toast->backgroundColor().rgb(), surface(toast).rgb());
