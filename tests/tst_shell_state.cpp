@@ -6,7 +6,6 @@
 #include "macos/shell/shell_toolbar.h"
 #include "support/shell_fixture.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QTest>
@@ -55,10 +54,8 @@ void TestShellState::loadsTheCallsOfTheRoleTogether() {
     QFETCH(QStringList, paths);
     server = std::make_unique<TestServer>();
     QVERIFY(server->start());
-    // The first request's reply is held back: the others must go out before it arrives.
-    QHash<QString, qint64> arrivals;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
+    // The first request's reply is held until all requests of the load have arrived: a load
+    // that waited for a reply before sending the next request would leave it held in vain.
     const QHash<QString, QByteArray> bodies{{summaryPath, summaryBody()},
                                             {logbooksPath, logbooksBody()},
                                             {mentorParticipantsPath, participantsBody()},
@@ -67,30 +64,26 @@ void TestShellState::loadsTheCallsOfTheRoleTogether() {
     for (auto it = bodies.cbegin(); it != bodies.cend(); ++it) {
         const QString path = it.key();
         const QByteArray reply = it.value();
-        const bool first = path == paths.first();
+        const ScriptedReply answer =
+            ScriptedReply::json(200, reply).inGroup(QStringLiteral("load"));
         server->on("GET", path,
-                   [&arrivals, &stopwatch, path, reply, first](const RecordedRequest&) {
-                       arrivals.insert(path, stopwatch.elapsed());
-                       return ScriptedReply::json(200, reply).after(first ? 600ms : 0ms);
-                   });
+                   path == paths.first() ? answer.heldUntil(int(paths.size()), 3s) : answer);
     }
     makeApi(server->settings());
     makeShell(storeSession(UserRole(role)));
 
     QVERIFY(state().loading());
     QVERIFY(shell->content()->current()->isAncestorOf(shell->content()->spinner()));
-    QTRY_VERIFY(!state().refreshing());
+    QTRY_VERIFY_WITH_TIMEOUT(!state().refreshing(), 10000);
     QVERIFY(!state().loading());
     QVERIFY(!state().errorMessage());
     QVERIFY(state().lastUpdated());
 
+    QCOMPARE(server->arrivals(QStringLiteral("load")), paths.size());
+    QCOMPARE(server->expiredHolds(), 0);
     QStringList expected = paths;
     expected.sort();
     QCOMPARE(pathsOf(server->requests()), expected);
-    for (const QString& path : paths) {
-        QVERIFY2(arrivals.value(path) - arrivals.value(paths.first()) < 600,
-                 qPrintable(path + QStringLiteral(" waited for the first reply")));
-    }
     for (const RecordedRequest& request : server->requests()) {
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer akses-1"));
     }
