@@ -1,5 +1,8 @@
 #include "macos/components/components.h"
 #include "macos/components/spinner.h"
+#include "macos/pages/logbook_page.h"
+#include "macos/pages/profile_page.h"
+#include "macos/pages/summary_page.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
@@ -37,6 +40,10 @@ private slots:
     void searchFiltersEachList_data();
     void searchFiltersEachList();
     void laterSessionKeepsPageSearchAndData();
+    void pagesOfEachRole_data();
+    void pagesOfEachRole();
+    void failedSignOutOfABackgroundLoadIsShown_data();
+    void failedSignOutOfABackgroundLoadIsShown();
 };
 
 void TestShellState::loadsTheCallsOfTheRoleTogether_data() {
@@ -450,6 +457,129 @@ void TestShellState::laterSessionKeepsPageSearchAndData() {
     // The profile page is the same one, kept.
     QCOMPARE(state().page(PageId::profile), profilePage);
     QVERIFY(server->requests().size() == 3);
+}
+
+void TestShellState::pagesOfEachRole_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("admin") << int(UserRole::admin)
+                           << QList<int>{int(PageId::dashboard), int(PageId::summary),
+                                         int(PageId::profile)}
+                           << QStringList{QStringLiteral("Dashboard"),
+                                          QStringLiteral("Ringkasan Sistem"),
+                                          QStringLiteral("Profil")};
+    QTest::newRow("mentor") << int(UserRole::mentor)
+                            << QList<int>{int(PageId::dashboard), int(PageId::participants),
+                                          int(PageId::logbooks), int(PageId::mentors),
+                                          int(PageId::profile)}
+                            << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Peserta"),
+                                           QStringLiteral("Review Logbook"),
+                                           QStringLiteral("Daftar Mentor"),
+                                           QStringLiteral("Profil")};
+    QTest::newRow("guruPendamping")
+        << int(UserRole::guruPendamping)
+        << QList<int>{int(PageId::dashboard), int(PageId::participants), int(PageId::mentors),
+                      int(PageId::profile)}
+        << QStringList{QStringLiteral("Dashboard"), QStringLiteral("Peserta"),
+                       QStringLiteral("Daftar Mentor"), QStringLiteral("Profil")};
+    QTest::newRow("peserta") << int(UserRole::peserta) << QList<int>{} << QStringList{};
+    QTest::newRow("verifikator") << int(UserRole::verifikator) << QList<int>{} << QStringList{};
+}
+
+void TestShellState::pagesOfEachRole() {
+    QFETCH(int, role);
+    QFETCH(QList<int>, pages);
+    QFETCH(QStringList, titles);
+    const QList<Destination> destinations = destinationsFor(UserRole(role));
+    QList<int> ids;
+    QStringList shown;
+    for (const Destination& destination : destinations) {
+        ids << int(destination.id);
+        shown << destination.title;
+        QCOMPARE(destination.title, shellPage(destination.id).title);
+        QVERIFY(destination.icon == shellPage(destination.id).icon);
+    }
+    QCOMPARE(ids, pages);
+    QCOMPARE(shown, titles);
+    if (destinations.isEmpty()) {
+        return;
+    }
+
+    // Each page is made by its own kind, kept, and searchable only when it is a list.
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole(role)), false);
+    for (int index = 0; index < destinations.size(); ++index) {
+        const PageId id = destinations.at(index).id;
+        state().selectPage(index);
+        QCOMPARE(state().currentPage(), std::optional<PageId>(id));
+        QCOMPARE(state().currentTitle(), titles.at(index));
+        const bool searchable =
+            id == PageId::participants || id == PageId::logbooks || id == PageId::mentors;
+        QCOMPARE(state().pageIsSearchable(), searchable);
+        QCOMPARE(state().focusSearch(), searchable);
+        QWidget* page = state().page(id);
+        QVERIFY(page);
+        QCOMPARE(state().page(id), page);
+        switch (id) {
+        case PageId::logbooks:
+            QVERIFY(qobject_cast<LogbookPage*>(page));
+            break;
+        case PageId::summary:
+            QVERIFY(qobject_cast<SummaryPage*>(page));
+            break;
+        case PageId::profile:
+            QVERIFY(qobject_cast<ProfilePage*>(page));
+            break;
+        default:
+            // Still to come: the heading above an empty page.
+            QCOMPARE(page->objectName(), QStringLiteral("emptyPage"));
+            break;
+        }
+    }
+}
+
+void TestShellState::failedSignOutOfABackgroundLoadIsShown_data() {
+    QTest::addColumn<bool>("signOutFails");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sign-out completes") << false << QString();
+    QTest::newRow("sign-out fails")
+        << true << QStringLiteral("Data gagal dimuat: Sesi tidak dapat dihapus.");
+}
+
+void TestShellState::failedSignOutOfABackgroundLoadIsShown() {
+    QFETCH(bool, signOutFails);
+    QFETCH(QString, message);
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    server->on("GET", summaryPath, ScriptedReply::json(401, R"({"message":"Token kedaluwarsa."})"));
+    server->on("POST", refreshTokenPath,
+               ScriptedReply::json(401, R"({"message":"Refresh token tidak valid."})"));
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::admin), false);
+    logoutFails = signOutFails;
+
+    // A background load, started and left: nobody awaits it to take the failure.
+    state().refreshTimerTick();
+    QVERIFY(state().refreshing());
+    QTRY_VERIFY(!state().refreshing());
+    QCOMPARE(logouts, 1);
+    QCOMPARE(logoutFinished, !signOutFails);
+    if (message.isEmpty()) {
+        QVERIFY(!state().errorMessage());
+        return;
+    }
+    // Still signed in: the failure replaces the page, and "Coba lagi" tries again.
+    QCOMPARE(state().errorMessage(), std::optional<QString>(message));
+    ErrorState* error = shell->content()->errorState();
+    QCOMPARE(shell->content()->current(), error);
+    QCOMPARE(error->notice()->message(), message);
+    error->retryButton()->click();
+    QVERIFY(state().refreshing());
+    QTRY_VERIFY(!state().refreshing());
+    QCOMPARE(logouts, 2);
 }
 
 QTEST_MAIN(TestShellState)
