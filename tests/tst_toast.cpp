@@ -1,8 +1,11 @@
 #include "macos/overlays/toast.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/style/palette.h"
 #include "support/shell_fixture.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -62,6 +65,8 @@ private slots:
     void toastOnTheRealClock();
     void toastOpacity_data();
     void toastOpacity();
+    void savedGradeShowsTheToast_data();
+    void savedGradeShowsTheToast();
 };
 
 void TestToast::toastTimeline_data() {
@@ -166,6 +171,48 @@ void TestToast::toastOpacity() {
     QVERIFY(toast);
     QCOMPARE(toast->backgroundColor().alpha(), reduceTransparency ? 255 : qRound(0.94 * 255));
     QCOMPARE(toast->backgroundColor().rgb(), surface(toast).rgb());
+}
+
+void TestToast::savedGradeShowsTheToast_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("saved") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestToast::savedGradeShowsTheToast() {
+    QFETCH(bool, save);
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    scriptMentor();
+    const QString gradePath = TestServer::apiPath(QStringLiteral("logbook/nilai/"));
+    server->on("POST", gradePath, ScriptedReply::json(200, R"({"success":true})"));
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(state().lastUpdated());
+    QTRY_VERIFY(!state().refreshing());
+    QVERIFY(!state().logbooks().isEmpty());
+
+    auto review = captureTask(state().reviewLogbook(state().logbooks().first()));
+    ReviewSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = window->findChild<ReviewSheet*>()));
+    if (save) {
+        sheet->noteEdit()->setPlainText(QStringLiteral("Rapi dan lengkap."));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    }
+    const TaskOutcome<void> ended = awaitTask(std::move(review));
+    QVERIFY(ended.succeeded());
+
+    // Only a stored grade is confirmed, and only it reloads the data.
+    const QList<Toast*> toasts = window->findChildren<Toast*>();
+    QCOMPARE(server->requestsTo(gradePath).size(), save ? 1 : 0);
+    QCOMPARE(toasts.size(), save ? 1 : 0);
+    if (save) {
+        QCOMPARE(toasts.first()->message(), QStringLiteral("Penilaian tersimpan"));
+    }
+    QCOMPARE(server->requestsTo(logbooksPath).size(), save ? 2 : 1);
 }
 
 QTEST_MAIN(TestToast)
