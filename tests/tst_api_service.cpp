@@ -2,7 +2,7 @@
 #include "services/api_service.h"
 #include "services/session_service.h"
 #include "services/session_storage_factory_io.h"
-#include "support/http_outcome.h"
+#include "support/task_outcome.h"
 #include "support/test_server.h"
 
 #include <QSignalSpy>
@@ -39,35 +39,6 @@ ScriptedReply renewalReply(const QByteArray& data) {
 
 const QByteArray fullRenewal = R"({"token":"akses-baru","refresh_token":"segar-baru",)"
                                R"("expires_in":3600,"user":{"id":7,"name":"Sari Baru","role":3}})";
-
-// The outcome of any task: its value, or the text and kind of what it threw.
-template <typename T> struct TaskResult {
-    std::optional<T> value;
-    std::optional<QString> error;
-    std::optional<HttpFailure> failure;
-};
-
-template <typename T> QCoro::Task<TaskResult<T>> capture(QCoro::Task<T> task) {
-    TaskResult<T> result;
-    try {
-        result.value = co_await task;
-    } catch (const HttpFailure& failure) {
-        result.failure = failure;
-        result.error = failure.description();
-    } catch (const std::exception& error) {
-        result.error = describeFailure(error);
-    }
-    co_return result;
-}
-
-template <typename T> TaskResult<T> run(QCoro::Task<T> task) {
-    return QCoro::waitFor(capture(std::move(task)));
-}
-
-QCoro::Task<bool> completes(QCoro::Task<void> task) {
-    co_await task;
-    co_return true;
-}
 
 // Strips the optional whitespace that an HTTP parser may drop at the end of a header value.
 QByteArray trimmed(const QByteArray& value) {
@@ -116,12 +87,12 @@ private slots:
     void concurrentRejectionsShareOneRenewal() {
         QSignalSpy updated(sessions.get(), &SessionService::onSessionUpdated);
         store(oldToken, oldRefresh, 3600);
-        auto logbooks = captureOutcome(service->assignedLogbooks(oldToken));
-        auto participants = captureOutcome(service->mentorParticipants(oldToken));
-        auto mentors = captureOutcome(service->activeMentors(oldToken));
-        QVERIFY(QCoro::waitFor(logbooks).reply);
-        QVERIFY(QCoro::waitFor(participants).reply);
-        QVERIFY(QCoro::waitFor(mentors).reply);
+        auto logbooks = captureTask(service->assignedLogbooks(oldToken));
+        auto participants = captureTask(service->mentorParticipants(oldToken));
+        auto mentors = captureTask(service->activeMentors(oldToken));
+        QVERIFY(awaitTask(std::move(logbooks)).value);
+        QVERIFY(awaitTask(std::move(participants)).value);
+        QVERIFY(awaitTask(std::move(mentors)).value);
 
         const auto renewals = server->requestsTo(api("auth/refresh/"));
         QCOMPARE(renewals.size(), qsizetype(1));
@@ -137,7 +108,7 @@ private slots:
             QCOMPARE(sent[1].rawQuery, sent[0].rawQuery);
             QCOMPARE(sent[1].headerNames(), sent[0].headerNames());
         }
-        const auto session = QCoro::waitFor(sessions->load());
+        const auto session = awaitTask(sessions->load());
         QVERIFY(session);
         QCOMPARE(session->accessToken, std::optional<QString>(newToken));
         QCOMPARE(session->refreshToken, std::optional<QString>(newRefresh));
@@ -151,12 +122,12 @@ private slots:
     // The start-up restore and a rejected request at the same time join one renewal.
     void restoreAndRejectionJoinOneRenewal() {
         store(oldToken, oldRefresh, 30);
-        auto restore = capture(service->restoreSession());
-        auto read = captureOutcome(service->assignedLogbooks(oldToken));
-        const auto restored = QCoro::waitFor(restore);
+        auto restore = captureTask(service->restoreSession());
+        auto read = captureTask(service->assignedLogbooks(oldToken));
+        const auto restored = awaitTask(std::move(restore));
         QVERIFY(restored.value && *restored.value);
         QCOMPARE((*restored.value)->accessToken, std::optional<QString>(newToken));
-        QVERIFY(QCoro::waitFor(read).reply);
+        QVERIFY(awaitTask(std::move(read)).value);
         QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(1));
     }
 
@@ -188,7 +159,7 @@ private slots:
         QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(1));
         QCOMPARE(server->requestsTo(api("logbook/assigned/")).size(), qsizetype(2));
         // The renewal itself succeeded: the new tokens stay stored.
-        QCOMPARE(QCoro::waitFor(sessions->load())->accessToken, std::optional<QString>(newToken));
+        QCOMPARE(awaitTask(sessions->load())->accessToken, std::optional<QString>(newToken));
     }
 
     // A rejected sign-in is the login screen's to show: no renewal, no repetition.
@@ -232,10 +203,10 @@ private slots:
         QFETCH(QString, error);
         server->on("POST", api("auth/refresh/"), ScriptedReply::json(200, reply));
         store(oldToken, oldRefresh, 30);
-        const auto before = QCoro::waitFor(sessions->load());
-        const auto restored = run(service->restoreSession());
-        QCOMPARE(restored.error, std::optional<QString>(error));
-        QCOMPARE(QCoro::waitFor(sessions->load()), before);
+        const auto before = awaitTask(sessions->load());
+        const auto restored = waitOutcome(service->restoreSession());
+        QCOMPARE(restored.errorText, std::optional<QString>(error));
+        QCOMPARE(awaitTask(sessions->load()), before);
     }
 
     // Without "expires_in" the new token lasts an hour; without "user" the stored user stays;
@@ -263,9 +234,10 @@ private slots:
         server->on("POST", api("auth/refresh/"), renewalReply(data));
         store(oldToken, oldRefresh, 30);
         const QDateTime before = QDateTime::currentDateTime();
-        const auto restored = run(service->restoreSession());
+        const auto restored = waitOutcome(service->restoreSession());
         const QDateTime after = QDateTime::currentDateTime();
-        QVERIFY2(restored.value && *restored.value, qPrintable(restored.error.value_or(QString())));
+        QVERIFY2(restored.value && *restored.value,
+                 qPrintable(restored.errorText.value_or(QString())));
         const AppSession& session = **restored.value;
         QCOMPARE(session.accessToken, std::optional<QString>(newToken));
         QCOMPARE(session.user.name, userName);
@@ -278,10 +250,10 @@ private slots:
         server->on("POST", api("auth/refresh/"),
                    renewalReply(R"({"token":"a","refresh_token":"b","expires_in":"3600"})"));
         store(oldToken, oldRefresh, 30);
-        const auto before = QCoro::waitFor(sessions->load());
-        const auto restored = run(service->restoreSession());
+        const auto before = awaitTask(sessions->load());
+        const auto restored = waitOutcome(service->restoreSession());
         QVERIFY(restored.error && !restored.failure);
-        QCOMPARE(QCoro::waitFor(sessions->load()), before);
+        QCOMPARE(awaitTask(sessions->load()), before);
     }
 
     // A refused refresh token ends the session: announced during use, silent at start-up.
@@ -306,12 +278,12 @@ private slots:
             QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
             QTRY_COMPARE(expired.size(), 1);
         } else {
-            const auto restored = run(service->restoreSession());
+            const auto restored = waitOutcome(service->restoreSession());
             QVERIFY(restored.value && !*restored.value);
             QTest::qWait(50); // an announcement would have been delivered by now
             QCOMPARE(expired.size(), 0);
         }
-        QCOMPARE(QCoro::waitFor(sessions->load()), std::nullopt);
+        QCOMPARE(awaitTask(sessions->load()), std::nullopt);
     }
 
     void missingRefreshTokenEndsTheSessionWithoutARequest() {
@@ -321,7 +293,7 @@ private slots:
         QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
         QVERIFY(server->requestsTo(api("auth/refresh/")).isEmpty());
         QTRY_COMPARE(expired.size(), 1);
-        QCOMPARE(QCoro::waitFor(sessions->load()), std::nullopt);
+        QCOMPARE(awaitTask(sessions->load()), std::nullopt);
     }
 
     void restoreSession_data() {
@@ -356,8 +328,8 @@ private slots:
         if (!access.isEmpty() || !refresh.isEmpty()) {
             store(access, refresh, lifetime);
         }
-        const auto restored = run(service->restoreSession());
-        QVERIFY2(restored.value, qPrintable(restored.error.value_or(QString())));
+        const auto restored = waitOutcome(service->restoreSession());
+        QVERIFY2(restored.value, qPrintable(restored.errorText.value_or(QString())));
         if (restoredToken.isEmpty()) {
             QVERIFY(!*restored.value);
         } else {
@@ -378,13 +350,13 @@ private slots:
         unreachable.host = QStringLiteral("127.0.0.1:%1").arg(reserveClosedPort());
         service = std::make_unique<ApiService>(*sessions, unreachable);
         store(oldToken, oldRefresh, 30);
-        const auto before = QCoro::waitFor(sessions->load());
-        const auto restored = run(service->restoreSession());
+        const auto before = awaitTask(sessions->load());
+        const auto restored = waitOutcome(service->restoreSession());
         QVERIFY(restored.failure);
         QCOMPARE(restored.failure->kind(), HttpFailureKind::connectionError);
         QVERIFY(requestErrorMessage(*restored.failure)
                     .startsWith(QStringLiteral("The connection errored: ")));
-        QCOMPARE(QCoro::waitFor(sessions->load()), before);
+        QCOMPARE(awaitTask(sessions->load()), before);
     }
 
     void logoutRevokesAndAlwaysClears_data() {
@@ -401,8 +373,8 @@ private slots:
         }
         server->on("POST", api("auth/logout/"), ScriptedReply::json(500, "{}"));
         store(oldToken, oldRefresh, 3600);
-        QVERIFY(QCoro::waitFor(completes(service->logoutCurrentSession())));
-        QCOMPARE(QCoro::waitFor(sessions->load()), std::nullopt);
+        QVERIFY(waitOutcome(service->logoutCurrentSession()).succeeded());
+        QCOMPARE(awaitTask(sessions->load()), std::nullopt);
         const auto logouts = server->requestsTo(api("auth/logout/"));
         QCOMPARE(logouts.size(), qsizetype(reachable ? 1 : 0));
         if (reachable) {
@@ -508,8 +480,8 @@ private slots:
             &ApiService::companionParticipants, &ApiService::mentorParticipants,
             &ApiService::assignedLogbooks, &ApiService::activeMentors, &ApiService::adminSummary};
         const HttpOutcome outcome = waitOutcome(((*service).*calls[call])(newToken));
-        QVERIFY(outcome.reply);
-        QVERIFY(outcome.reply->data == parseJson(R"({"data":{"x":1}})"));
+        QVERIFY(outcome.value);
+        QVERIFY(outcome.value->data == parseJson(R"({"data":{"x":1}})"));
         const auto sent = server->requests();
         QCOMPARE(sent.size(), qsizetype(1));
         QCOMPARE(sent[0].method, QByteArray("GET"));
@@ -534,7 +506,7 @@ private slots:
     void emptyTokenIsRenewedFromTheStore() {
         store(QString(), oldRefresh, 3600);
         const HttpOutcome outcome = waitOutcome(service->assignedLogbooks(QString()));
-        QVERIFY(outcome.reply);
+        QVERIFY(outcome.value);
         const auto sent = server->requestsTo(api("logbook/assigned/"));
         QCOMPARE(sent.size(), qsizetype(2));
         QCOMPARE(trimmed(sent[0].header("Authorization")), QByteArray("Bearer"));
@@ -546,7 +518,7 @@ private slots:
         server->on("POST", api("logbook/nilai/"), ScriptedReply::json(201, R"({"success":true})"));
         const HttpOutcome outcome = waitOutcome(
             service->gradeLogbook(newToken, 42, QStringLiteral("B"), 4, QStringLiteral("Rapi ★")));
-        QVERIFY(outcome.reply);
+        QVERIFY(outcome.value);
         const auto sent = server->requests();
         QCOMPARE(sent.size(), qsizetype(1));
         QCOMPARE(sent[0].method, QByteArray("POST"));
@@ -585,7 +557,7 @@ private slots:
             fields.append({name, name + QStringLiteral(" nilai ★")});
         }
         const HttpOutcome outcome = waitOutcome(service->updateProfile(fields, oldToken));
-        QVERIFY(outcome.reply);
+        QVERIFY(outcome.value);
         const auto sent = server->requestsTo(api("profile/"));
         QCOMPARE(sent.size(), qsizetype(2));
         QCOMPARE(sent[0].header("Authorization"), QByteArray("Bearer akses-lama"));
@@ -606,13 +578,11 @@ private slots:
 
 private:
     void store(const QString& access, const QString& refresh, qint64 lifetime) {
-        QCoro::waitFor(sessions->save(lifetime, refresh, access, storedUser()));
+        awaitTask(sessions->save(lifetime, refresh, access, storedUser()));
     }
     struct SyncStorage {
         SessionStorage& storage;
-        std::optional<QString> read(const QString& key) {
-            return QCoro::waitFor(storage.read(key));
-        }
+        std::optional<QString> read(const QString& key) { return awaitTask(storage.read(key)); }
     };
     SyncStorage storage() { return SyncStorage{sessions->storage()}; }
 

@@ -1,6 +1,6 @@
 #include "services/async_fifo_gate.h"
 #include "services/http_client.h"
-#include "support/http_outcome.h"
+#include "support/task_outcome.h"
 #include "support/test_server.h"
 
 #include <QTcpServer>
@@ -89,12 +89,12 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(Json, data);
         server.on("GET", QStringLiteral("/base/reply/"),
-                  ScriptedReply{status, body, contentType, {}, {}});
+                  ScriptedReply::text(status, body, contentType));
         HttpClient client(optionsFor(server));
         const HttpOutcome outcome = waitOutcome(client.get(QStringLiteral("reply/")));
-        QVERIFY2(outcome.reply, outcome.failure ? qPrintable(outcome.failure->message()) : "");
-        QCOMPARE(outcome.reply->statusCode, status);
-        QCOMPARE(outcome.reply->data.dump(), data.dump());
+        QVERIFY2(outcome.value, outcome.failure ? qPrintable(outcome.failure->message()) : "");
+        QCOMPARE(outcome.value->statusCode, status);
+        QCOMPARE(outcome.value->data.dump(), data.dump());
     }
 
     // Every other status fails with the reply attached and an English explanation that names
@@ -124,7 +124,7 @@ private slots:
         QFETCH(Json, data);
         QFETCH(QString, statusClass);
         server.on("POST", QStringLiteral("/base/reject/"),
-                  ScriptedReply{status, body, contentType, {}, {}});
+                  ScriptedReply::text(status, body, contentType));
         HttpClient client(optionsFor(server));
         RequestOptions options;
         options.headers = {{QStringLiteral("Authorization"), QStringLiteral("Bearer rahasia-123")}};
@@ -163,19 +163,19 @@ private slots:
         options.query = {{QStringLiteral("z"), QStringLiteral("a b&c=d")},
                          {QStringLiteral("a"), QStringLiteral("ü/?")}};
         options.marks.insert(QStringLiteral("session_retry"), true);
-        QVERIFY(waitOutcome(client.get(QStringLiteral("wire/"), options)).reply);
+        QVERIFY(waitOutcome(client.get(QStringLiteral("wire/"), options)).value);
 
         Json json = Json::object();
         json["z"] = 1;
         json["a"] = "dua";
         json["m"] = 2.0;
-        QVERIFY(waitOutcome(client.post(QStringLiteral("wire/"), HttpBody(json))).reply);
+        QVERIFY(waitOutcome(client.post(QStringLiteral("wire/"), HttpBody(json))).value);
 
         const FormFields fields = {{QStringLiteral("name"), QStringLiteral("Budi")},
                                    {QStringLiteral("email"), QStringLiteral("b@x.id")},
                                    {QStringLiteral("catatan"), QStringLiteral("baris\r\ndua ★")}};
         QVERIFY(waitOutcome(client.post(QStringLiteral("wire/"), HttpBody(MultipartForm{fields})))
-                    .reply);
+                    .value);
 
         QCOMPARE(server.requests().size(), qsizetype(3));
         const RecordedRequest& get = server.requests().at(0);
@@ -285,8 +285,8 @@ private slots:
         RequestOptions options;
         options.headers = {{QStringLiteral("Authorization"), QStringLiteral("Bearer t")}};
         HttpOutcome outcome = waitOutcome(client.get(QStringLiteral("same/"), options));
-        QVERIFY(outcome.reply);
-        QCOMPARE(outcome.reply->data.dump(), std::string(R"({"ok":1})"));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->data.dump(), std::string(R"({"ok":1})"));
 
         outcome = waitOutcome(client.get(QStringLiteral("other/"), options));
         QVERIFY(outcome.failure);
@@ -324,15 +324,15 @@ private slots:
             throw failure;
         });
 
-        auto a = captureOutcome(client.get(QStringLiteral("a/")));
-        auto b = captureOutcome(client.get(QStringLiteral("b/")));
-        auto c = captureOutcome(client.get(QStringLiteral("c/")));
-        const HttpOutcome outcomeA = QCoro::waitFor(a);
-        const HttpOutcome outcomeB = QCoro::waitFor(b);
-        const HttpOutcome outcomeC = QCoro::waitFor(c);
+        auto a = captureTask(client.get(QStringLiteral("a/")));
+        auto b = captureTask(client.get(QStringLiteral("b/")));
+        auto c = captureTask(client.get(QStringLiteral("c/")));
+        const HttpOutcome outcomeA = awaitTask(std::move(a));
+        const HttpOutcome outcomeB = awaitTask(std::move(b));
+        const HttpOutcome outcomeC = awaitTask(std::move(c));
 
         QVERIFY(outcomeA.failure && outcomeA.failure->statusCode() == 500);
-        QVERIFY(outcomeB.reply && outcomeB.reply->statusCode == 299);
+        QVERIFY(outcomeB.value && outcomeB.value->statusCode == 299);
         QVERIFY(outcomeC.failure && outcomeC.failure->statusCode() == 500);
         QCOMPARE(log.size(), qsizetype(9));
         for (qsizetype i = 0; i < log.size(); i += 3) {
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(gate.waiting(), qsizetype(2));
         QCOMPARE(log, QStringList{QStringLiteral("1 in")});
         releaseFirst = true;
-        QCoro::waitFor(third);
+        awaitTask(std::move(third));
         QVERIFY(!gate.isBusy());
         QStringList expected;
         for (const char* entry : {"1 in", "1 out", "2 in", "2 out", "3 in", "3 out"}) {

@@ -81,7 +81,7 @@ class TestSessionStore : public QObject {
             co_return QString(directory);
         });
     }
-    std::optional<AppSession> load() { return QCoro::waitFor(service->load()); }
+    std::optional<AppSession> load() { return awaitTask(service->load()); }
 
 private slots:
     void init() {
@@ -97,7 +97,7 @@ private slots:
     }
 
     void saveWritesFourPrivateFilesAndAnnouncesAfterwards() {
-        QCoro::waitFor(
+        awaitTask(
             service->save(3600, QStringLiteral("refresh-1"), QStringLiteral("access-1"), mentor()));
         // Listening only now: the announcement comes after save returned.
         QSignalSpy updated(service.get(), &SessionService::onSessionUpdated);
@@ -124,16 +124,16 @@ private slots:
     }
 
     void emptyTokensDeleteTheirFiles() {
-        QCoro::waitFor(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
         QVERIFY(QFile::exists(fileOf(refreshKey)));
-        QCoro::waitFor(service->updateTokens(60, QString(), QStringLiteral("a2"), mentor()));
+        awaitTask(service->updateTokens(60, QString(), QStringLiteral("a2"), mentor()));
         QVERIFY(!QFile::exists(fileOf(refreshKey)));
         std::optional<AppSession> loaded = load();
         QVERIFY(loaded);
         QCOMPARE(loaded->accessToken, QStringLiteral("a2"));
         QVERIFY(!loaded->refreshToken);
 
-        QCoro::waitFor(service->save(60, QStringLiteral("r"), QString(), mentor()));
+        awaitTask(service->save(60, QStringLiteral("r"), QString(), mentor()));
         QVERIFY(!QFile::exists(fileOf(tokenKey)));
         loaded = load();
         QVERIFY(loaded);
@@ -143,7 +143,7 @@ private slots:
 
     void expiryIsLocalTimeWithoutZone() {
         const QDateTime before = QDateTime::currentDateTime();
-        QCoro::waitFor(service->save(3600, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->save(3600, QStringLiteral("r"), QStringLiteral("a"), mentor()));
         const QDateTime after = QDateTime::currentDateTime();
 
         const QString text = QString::fromUtf8(contentOf(expiresKey));
@@ -196,7 +196,7 @@ private slots:
     }
     void brokenUserFileClearsTheStore() {
         QFETCH(QByteArray, user);
-        QCoro::waitFor(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
         put(userKey, user);
         QVERIFY(!load());
         for (const QString& key : allKeys) {
@@ -226,13 +226,13 @@ private slots:
     }
 
     void updateUserLeavesTokensUntouched() {
-        QCoro::waitFor(service->save(3600, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->save(3600, QStringLiteral("r"), QStringLiteral("a"), mentor()));
         QSignalSpy updated(service.get(), &SessionService::onSessionUpdated);
         QTRY_COMPARE(updated.count(), 1); // the save
         const QByteArray expiry = contentOf(expiresKey);
 
         const AppUser renamed = mentor().copyWith(QStringLiteral("Rina Baru"));
-        QCoro::waitFor(service->updateUser(renamed));
+        awaitTask(service->updateUser(renamed));
         QTRY_COMPARE(updated.count(), 2);
         QCOMPARE(updated.at(1).at(0).value<AppSession>().user, renamed);
         QCOMPARE(contentOf(userKey), compactJson(renamed.toJson()));
@@ -243,15 +243,15 @@ private slots:
 
     void expireAnnouncesOnceAndClearNever() {
         QSignalSpy expired(service.get(), &SessionService::onSessionExpired);
-        QCoro::waitFor(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
-        QCoro::waitFor(service->clear());
+        awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->clear());
         for (const QString& key : allKeys) {
             QVERIFY(!QFile::exists(fileOf(key)));
         }
         QVERIFY(!load());
 
-        QCoro::waitFor(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
-        QCoro::waitFor(service->expire());
+        awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->expire());
         QCOMPARE(expired.count(), 0);
         for (const QString& key : allKeys) {
             QVERIFY(!QFile::exists(fileOf(key)));
@@ -268,10 +268,10 @@ private slots:
     void disposeSilencesTheStreams() {
         QSignalSpy updated(service.get(), &SessionService::onSessionUpdated);
         QSignalSpy expired(service.get(), &SessionService::onSessionExpired);
-        QCoro::waitFor(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
-        QCoro::waitFor(service->expire());
+        awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->expire());
         service->dispose(); // before the queued announcements are delivered
-        QCoro::waitFor(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
         bool drained = false;
         QTimer::singleShot(0, this, [&drained] { drained = true; });
         QTRY_VERIFY(drained);
@@ -282,15 +282,15 @@ private slots:
 
     void readingDoesNotCreateTheDirectory() {
         SessionStorage& storage = service->storage();
-        QCOMPARE(QCoro::waitFor(storage.read(tokenKey)), std::optional<QString>());
-        QCoro::waitFor(storage.remove(tokenKey));
+        QCOMPARE(awaitTask(storage.read(tokenKey)), std::optional<QString>());
+        awaitTask(storage.remove(tokenKey));
         QVERIFY(!QFileInfo::exists(directory));
         QVERIFY(!load());
         QVERIFY(!QFileInfo::exists(directory));
 
-        QCoro::waitFor(storage.write(tokenKey, QStringLiteral("nilai • ★")));
+        awaitTask(storage.write(tokenKey, QStringLiteral("nilai • ★")));
         QVERIFY(QFileInfo(directory).isDir());
-        QCOMPARE(QCoro::waitFor(storage.read(tokenKey)), QStringLiteral("nilai • ★"));
+        QCOMPARE(awaitTask(storage.read(tokenKey)), QStringLiteral("nilai • ★"));
         QCOMPARE(contentOf(tokenKey), QStringLiteral("nilai • ★").toUtf8()); // no line end
     }
 
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(::link(QFile::encodeName(witness).constData(),
                        QFile::encodeName(temporary).constData()) == 0);
 
-        QCoro::waitFor(service->storage().write(tokenKey, QStringLiteral("rahasia")));
+        awaitTask(service->storage().write(tokenKey, QStringLiteral("rahasia")));
         ::umask(oldMask);
         QCOMPARE(permissionBits(fileOf(tokenKey)), 0600);
         QCOMPARE(contentOf(tokenKey), QByteArray("rahasia"));
@@ -377,7 +377,7 @@ private slots:
     }
 
     void failedWriteKeepsTheOldValue() {
-        QCoro::waitFor(service->storage().write(tokenKey, QStringLiteral("lama")));
+        awaitTask(service->storage().write(tokenKey, QStringLiteral("lama")));
         // A directory where the temporary file belongs makes the write fail before the rename.
         const QString temporary =
             fileOf(tokenKey) + u'.' + QString::number(::getpid()) + QStringLiteral(".tmp");
@@ -401,7 +401,7 @@ private slots:
             fileOf(tokenKey) + u'.' + QString::number(::getpid()) + QStringLiteral(".tmp");
         put(QStringLiteral("unused"), "");
         QVERIFY(QFile::link(outside, temporary));
-        QCoro::waitFor(service->storage().write(tokenKey, QStringLiteral("rahasia")));
+        awaitTask(service->storage().write(tokenKey, QStringLiteral("rahasia")));
         QVERIFY(!QFileInfo::exists(outside));
         QVERIFY(!QFileInfo(temporary).isSymLink());
         QCOMPARE(contentOf(tokenKey), QByteArray("rahasia"));
@@ -410,7 +410,7 @@ private slots:
     void defaultDirectoryIsBelowTheSupportFolder() {
         const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(root->path() + QStringLiteral("/data")));
-        const QString session = QCoro::waitFor(MacosFileSessionStorage::defaultSessionDirectory());
+        const QString session = awaitTask(MacosFileSessionStorage::defaultSessionDirectory());
         qputenv("XDG_DATA_HOME", oldHome);
         const QString support = root->path() + QStringLiteral("/data/id.kestrel.desktop");
         QCOMPARE(session, support + QStringLiteral("/session"));

@@ -90,6 +90,13 @@ std::optional<QString> RecordedRequest::queryValue(const QString& name) const {
     return std::nullopt;
 }
 
+// A reply waiting for its group to fill up.
+struct TestServer::HeldReply {
+    std::shared_ptr<QHttpServerResponder> responder;
+    ScriptedReply reply;
+    QPointer<QTcpSocket> socket;
+};
+
 TestServer::TestServer(QObject* parent) : QAbstractHttpServer(parent) {}
 
 TestServer::~TestServer() = default;
@@ -173,18 +180,60 @@ bool TestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
             : ScriptedReply::json(404, QByteArrayLiteral(R"({"message":"no scripted reply"})"));
 
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    if (reply.delay.count() <= 0) {
-        writeReply(*responder, reply);
-        return true;
+    if (!reply.group.isEmpty()) {
+        ++arrivals_[reply.group];
     }
+    if (reply.hold && arrivals_.value(reply.group) < reply.hold->count) {
+        auto held = std::make_shared<HeldReply>(HeldReply{responder, reply, socket});
+        held_.append(held);
+        // The bound: a group that never fills up still gets its answer, marked as expired.
+        const std::weak_ptr<HeldReply> waiting(held);
+        QTimer::singleShot(reply.hold->limit, this, [this, waiting] {
+            const std::shared_ptr<HeldReply> expired = waiting.lock();
+            if (!expired || !held_.removeOne(expired)) {
+                return;
+            }
+            ++expiredHolds_;
+            answer(expired->responder, expired->reply, expired->socket);
+        });
+    } else {
+        answer(responder, reply, socket);
+    }
+    releaseHolds();
+    return true;
+}
+
+void TestServer::answer(const std::shared_ptr<QHttpServerResponder>& responder,
+                        const ScriptedReply& reply, QTcpSocket* socket) {
     // The server deletes the socket when the client goes away; a late answer is then dropped.
     const QPointer<QTcpSocket> socketAlive(socket);
+    if (reply.delay.count() <= 0) {
+        if (socketAlive && socketAlive->isOpen()) {
+            writeReply(*responder, reply);
+        }
+        return;
+    }
     QTimer::singleShot(reply.delay, this, [responder, reply, socketAlive] {
         if (socketAlive && socketAlive->isOpen()) {
             writeReply(*responder, reply);
         }
     });
-    return true;
+}
+
+void TestServer::releaseHolds() {
+    const auto ready = [this](const std::shared_ptr<HeldReply>& held) {
+        return arrivals_.value(held->reply.group) >= held->reply.hold->count;
+    };
+    QList<std::shared_ptr<HeldReply>> released;
+    for (const auto& held : std::as_const(held_)) {
+        if (ready(held)) {
+            released.append(held);
+        }
+    }
+    held_.removeIf(ready);
+    for (const auto& held : std::as_const(released)) {
+        answer(held->responder, held->reply, held->socket);
+    }
 }
 
 void TestServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -5,6 +5,8 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QHash>
+#include <QHttpServerResponder>
 #include <QList>
 #include <QPair>
 #include <QSslCertificate>
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
 using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -35,25 +39,50 @@ struct RecordedRequest {
     Json json() const { return parseJson(body); }
 };
 
+// Holds a reply back until `count` requests whose replies belong to `group` have arrived
+// (this one included), so that a test can tell requests sent together from requests sent one
+// after another without a clock. A hold that is still waiting after `limit` is answered all
+// the same and counted as expired, so that a failing test ends instead of hanging.
+struct ReplyHold {
+    int count = 0;
+    std::chrono::milliseconds limit{5000};
+};
+
 // What the test server answers: status, body bytes as given, content type (none when empty),
-// extra headers, and an optional delay before the answer is written.
+// extra headers, an optional delay before the answer is written, and optionally the group the
+// request counts for and a hold on the group.
 struct ScriptedReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("application/json");
     RawHeaders headers;
     std::chrono::milliseconds delay{0};
+    QString group;
+    std::optional<ReplyHold> hold;
 
     static ScriptedReply json(int status, const QByteArray& body) {
-        return ScriptedReply{status, body, QByteArrayLiteral("application/json"), {}, {}};
+        return ScriptedReply{status, body, QByteArrayLiteral("application/json"), {}, {}, {}, {}};
     }
     static ScriptedReply text(int status, const QByteArray& body,
                               const QByteArray& contentType = QByteArrayLiteral("text/plain")) {
-        return ScriptedReply{status, body, contentType, {}, {}};
+        return ScriptedReply{status, body, contentType, {}, {}, {}, {}};
     }
     ScriptedReply after(std::chrono::milliseconds wait) const {
         ScriptedReply copy = *this;
         copy.delay = wait;
+        return copy;
+    }
+    // The request counts as one arrival of `name`.
+    ScriptedReply inGroup(const QString& name) const {
+        ScriptedReply copy = *this;
+        copy.group = name;
+        return copy;
+    }
+    // Answered only once `count` requests of this reply's group have arrived (see ReplyHold).
+    ScriptedReply heldUntil(int count,
+                            std::chrono::milliseconds limit = std::chrono::seconds(5)) const {
+        ScriptedReply copy = *this;
+        copy.hold = ReplyHold{count, limit};
         return copy;
     }
 };
@@ -88,6 +117,10 @@ public:
     void on(const QByteArray& method, const QString& path, Handler handler);
 
     const QList<RecordedRequest>& requests() const { return requests_; }
+    // How many requests of `group` have arrived.
+    int arrivals(const QString& group) const { return arrivals_.value(group); }
+    // How many held replies were answered because their limit ran out, not their group.
+    int expiredHolds() const { return expiredHolds_; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
 
@@ -100,9 +133,18 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    struct HeldReply;
+
+    void answer(const std::shared_ptr<QHttpServerResponder>& responder, const ScriptedReply& reply,
+                QTcpSocket* socket);
+    void releaseHolds();
+
     quint16 port_ = 0;
     std::map<std::pair<QByteArray, QString>, Handler> handlers_;
     QList<RecordedRequest> requests_;
+    QHash<QString, int> arrivals_;
+    QList<std::shared_ptr<HeldReply>> held_;
+    int expiredHolds_ = 0;
 };
 
 // A port on 127.0.0.1 that was free a moment ago and has nothing listening: connecting to it

@@ -1,6 +1,7 @@
 #include "macos/shell/platform_menu.h"
 
 #include "macos/overlays/dialogs.h"
+#include "services/detached_task.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -54,7 +55,8 @@ void PlatformMenuHost::install() {
 QAction* addAboutAction(QMenu* menu, QWidget* context) {
     QAction* about = menu->addAction(QStringLiteral("Tentang Kestrel"));
     about->setMenuRole(QAction::AboutRole);
-    QObject::connect(about, &QAction::triggered, context, [context] { showAbout(context); });
+    QObject::connect(about, &QAction::triggered, context,
+                     [context] { startDetached(showAbout(context), context); });
     return about;
 }
 

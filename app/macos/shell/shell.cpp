@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QSplitter>
 
+#include <memory>
+
 namespace {
 
 // The splitter's handle: a hairline at the sidebar's edge with a little room to grab.
@@ -50,14 +52,14 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
 
     sidebar_ = new ShellSidebar(
         state->destinations(), state->user(), [state](int index) { state->selectPage(index); },
-        [state] { state->confirmLogout(); });
+        [state] { state->startConfirmLogout(); });
 
     auto* main = new QWidget;
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
-    toolbar_ = new ShellToolbar([state] { state->refresh(); });
-    content_ = new ShellContent([state] { state->refresh(); });
+    toolbar_ = new ShellToolbar([state] { state->startRefresh(); });
+    content_ = new ShellContent([state] { state->startRefresh(); });
     mainLayout->addWidget(toolbar_);
     mainLayout->addWidget(content_, 1);
 
@@ -72,7 +74,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     splitter_->setSizes({sidebarWidth_, 10000});
     bodyLayout->addWidget(splitter_);
 
-    menus_ = state_->platformMenus(body_);
+    menus_ = new ShellPlatformMenu(*state_, body_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(menus_);
@@ -105,6 +107,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     connect(state_, &MacosShellState::sessionChanged, this,
             [this] { sidebar_->setUser(state_->user()); });
     connect(state_, &MacosShellState::sidebarOpenChanged, this, &MacosShell::applySidebar);
+    connect(state_, &MacosShellState::gradeSaved, this, &MacosShell::showToast);
 
     renderPage();
 }
@@ -140,12 +143,33 @@ void MacosShell::renderContent() {
         content_->showSpinner();
     } else if (state_->errorMessage()) {
         content_->showError(*state_->errorMessage());
-    } else {
-        const QString title = state_->currentTitle();
-        content_->showPage(title, [this, title] { return state_->page(title); });
+    } else if (const std::optional<PageId> current = state_->currentPage()) {
+        const PageId id = *current;
+        content_->showPage(state_->currentTitle(), [this, id] { return state_->page(id); });
         // A kept page may have missed changes while hidden.
-        state_->page(title);
+        state_->page(id);
+    } else {
+        // A role without pages (the gate never shows the shell for one): an empty column.
+        content_->showPage(QString(), {});
     }
+}
+
+Toast* MacosShell::showToast() {
+    QWidget* layer = Toast::layerFor(this);
+    if (!layer) {
+        return nullptr;
+    }
+    auto entry = std::make_shared<QPointer<Toast>>();
+    auto* toast = new Toast(
+        QStringLiteral("Penilaian tersimpan"),
+        [entry] {
+            if (*entry) {
+                (*entry)->deleteLater();
+            }
+        },
+        layer, toastScheduler_);
+    *entry = toast;
+    return toast;
 }
 
 void MacosShell::applySidebar() {

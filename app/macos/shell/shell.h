@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/overlays/toast.h"
 #include "services/session_service.h"
 
 #include <QPointer>
@@ -53,6 +54,15 @@ public:
     // Whether the sidebar is on screen now (its toggle and the window's width decide).
     bool sidebarShown() const;
 
+    // Confirms a saved grade with "Penilaian tersimpan" over the window; returns at once with
+    // the new toast (none when the shell lies in no window). Each toast removes exactly
+    // itself; toasts are neither merged nor queued.
+    Toast* showToast();
+    // The clock of the toasts' timelines (tests advance their own).
+    void setToastScheduler(ToastState::Scheduler scheduler) {
+        toastScheduler_ = std::move(scheduler);
+    }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -71,4 +81,5 @@ private:
     ShellContent* content_;
     int sidebarWidth_;
     bool shownOnce_ = false;
+    ToastState::Scheduler toastScheduler_;
 };

@@ -2,6 +2,8 @@
 
 #include "macos/overlays/dialogs.h"
 #include "macos/shell/shell_state.h"
+#include "platform/window_manager.h"
+#include "services/detached_task.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -23,7 +25,7 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWi
     QAction* signOut = application->addAction(QStringLiteral("Keluar dari Akun"));
     connect(signOut, &QAction::triggered, this, [shell] {
         if (shell) {
-            shell->confirmLogout();
+            shell->startConfirmLogout();
         }
     });
     addQuitAction(application);
@@ -34,14 +36,16 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWi
     refresh_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(refresh_, &QAction::triggered, this, [shell] {
         if (shell) {
-            shell->refresh();
+            shell->startRefresh();
         }
     });
     closeWindow_ = file->addAction(QStringLiteral("Tutup Jendela"));
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(closeWindow_, &QAction::triggered, this, [shell] {
-        if (shell) {
-            shell->closeWindow();
+    QPointer<QWidget> context(child ? child : this);
+    connect(closeWindow_, &QAction::triggered, this, [context] {
+        // The host ends the application when its last window closes.
+        if (context) {
+            WindowManager(context->window()).close();
         }
     });
 
@@ -81,10 +85,9 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWi
     shortcutHelp_ = help->addAction(QStringLiteral("Shortcut Keyboard"));
     shortcutHelp_->setObjectName(QStringLiteral("ShortcutHelpIntent"));
     shortcutHelp_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
-    QPointer<QWidget> context(child ? child : this);
     connect(shortcutHelp_, &QAction::triggered, this, [context] {
         if (context) {
-            showKeyboardShortcuts(context);
+            startDetached(showKeyboardShortcuts(context), context);
         }
     });
 

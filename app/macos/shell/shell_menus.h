@@ -12,6 +12,9 @@ class MacosShellState;
 // also carries the in-window bindings RefreshIntent (⌘R), SearchIntent (⌘F) and
 // ShortcutHelpIntent (⌘/): they are the very actions of the menu items, so each key has one
 // action and never an ambiguous binding.
+//
+// The menus follow the shell's state but keep none of their own: they are rebuilt with the
+// shell, so "Navigasi" always lists the current role's pages.
 class ShellPlatformMenu : public PlatformMenuHost {
     Q_OBJECT
 public:

@@ -2,15 +2,12 @@
 
 #include "macos/common/request_error_message.h"
 #include "macos/overlays/dialogs.h"
-#include "macos/pages/logbook_page.h"
 #include "macos/pages/profile_page.h"
-#include "macos/pages/summary_page.h"
 #include "macos/sheets/edit_profile_sheet.h"
 #include "macos/sheets/review_sheet.h"
-#include "macos/shell/shell_menus.h"
 #include "macos/style/accessibility_settings.h"
-#include "platform/window_manager.h"
 #include "services/api_service.h"
+#include "services/detached_task.h"
 #include "services/http_client.h"
 #include "windows/windows_search.h"
 
@@ -21,13 +18,6 @@
 #include <memory>
 
 namespace {
-
-const QString dashboardTitle = QStringLiteral("Dashboard");
-const QString participantsTitle = QStringLiteral("Peserta");
-const QString logbooksTitle = QStringLiteral("Review Logbook");
-const QString mentorsTitle = QStringLiteral("Daftar Mentor");
-const QString summaryTitle = QStringLiteral("Ringkasan Sistem");
-const QString profileTitle = QStringLiteral("Profil");
 
 // One request of a load, run to its end: its reply, or its failure with the order in which
 // the failures of the load happened (the first one is reported).
@@ -67,35 +57,9 @@ void throwFirstFailure(std::initializer_list<const SettledCall*> calls) {
     }
 }
 
-bool isUnauthorized(const HttpFailure& failure) {
-    return failure.statusCode() == 401;
-}
+const QString loadFailurePrefix = QStringLiteral("Data gagal dimuat: ");
 
 } // namespace
-
-QList<Destination> destinationsFor(UserRole role) {
-    switch (role) {
-    case UserRole::admin:
-        return {{dashboardTitle, Icon::house},
-                {summaryTitle, Icon::chart},
-                {profileTitle, Icon::personCircle}};
-    case UserRole::mentor:
-        return {{dashboardTitle, Icon::house},
-                {participantsTitle, Icon::people},
-                {logbooksTitle, Icon::document},
-                {mentorsTitle, Icon::group},
-                {profileTitle, Icon::personCircle}};
-    case UserRole::guruPendamping:
-        return {{dashboardTitle, Icon::house},
-                {participantsTitle, Icon::people},
-                {mentorsTitle, Icon::group},
-                {profileTitle, Icon::personCircle}};
-    case UserRole::peserta:
-    case UserRole::verifikator:
-        break;
-    }
-    return {};
-}
 
 MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onLogout,
                                  SessionChanged onSessionChanged, QWidget* view, QObject* parent)
@@ -105,7 +69,7 @@ MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onL
 
 MacosShellState::~MacosShellState() {
     // Pages that never made it into the view belong to the state.
-    for (auto& [title, page] : pages_) {
+    for (auto& [id, page] : pages_) {
         if (page && !page->parent()) {
             delete page.data();
         }
@@ -119,7 +83,7 @@ void MacosShellState::start() {
     started_ = true;
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &MacosShellState::applicationStateChanged);
-    refresh();
+    startRefresh();
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MacosShellState::refreshTimerTick);
@@ -132,7 +96,7 @@ void MacosShellState::setSession(const AppSession& session) {
     const bool userChanged = session.user != session_.user;
     session_ = session;
     if (userChanged) {
-        invalidatePage(profileTitle);
+        invalidatePages(PageInput::user);
     }
     emit sessionChanged();
 }
@@ -143,11 +107,16 @@ QString MacosShellState::token() const {
 
 // ---- Pages
 
-QString MacosShellState::currentTitle() const {
+std::optional<PageId> MacosShellState::currentPage() const {
     if (selectedIndex_ < 0 || selectedIndex_ >= destinations_.size()) {
-        return {};
+        return std::nullopt;
     }
-    return destinations_.at(selectedIndex_).title;
+    return destinations_.at(selectedIndex_).id;
+}
+
+QString MacosShellState::currentTitle() const {
+    const std::optional<PageId> current = currentPage();
+    return current ? shellPage(*current).title : QString();
 }
 
 void MacosShellState::selectPage(int index) {
@@ -157,80 +126,51 @@ void MacosShellState::selectPage(int index) {
     const bool moved = index != selectedIndex_;
     selectedIndex_ = index;
     setSearchText(QString());
-    if (stalePages_.contains(currentTitle())) {
-        syncPage(currentTitle());
+    const PageId current = destinations_.at(index).id;
+    if (stalePages_.contains(current)) {
+        syncPage(current);
     }
     if (moved) {
         emit pageChanged(index);
     }
 }
 
-QWidget* MacosShellState::page(const QString& title) {
-    auto found = pages_.find(title);
+QWidget* MacosShellState::page(PageId id) {
+    auto found = pages_.find(id);
     if (found != pages_.end() && found->second) {
-        if (stalePages_.contains(title)) {
-            syncPage(title);
+        if (stalePages_.contains(id)) {
+            syncPage(id);
         }
         return found->second;
     }
-    QWidget* created = createPage(title);
-    pages_[title] = created;
-    stalePages_.remove(title);
+    QWidget* created = shellPage(id).binding.create(*this);
+    pages_[id] = created;
+    stalePages_.erase(id);
     return created;
 }
 
-QWidget* MacosShellState::createPage(const QString& title) {
-    QPointer<MacosShellState> self(this);
-    if (title == summaryTitle) {
-        return new SummaryPage(summary_);
-    }
-    if (title == logbooksTitle) {
-        return new LogbookPage(filteredLogbooks(), [self](const WindowsLogbook& logbook) {
-            if (self) {
-                self->reviewLogbook(logbook);
-            }
-        });
-    }
-    if (title == dashboardTitle || title == participantsTitle || title == mentorsTitle) {
-        // The dashboard and the two directories get their pages later; until then the
-        // heading stands alone.
-        auto* placeholder = new QWidget;
-        placeholder->setObjectName(QStringLiteral("emptyPage"));
-        return placeholder;
-    }
-    return new ProfilePage(session_.user, [self] {
-        if (self) {
-            self->editProfile();
+void MacosShellState::invalidatePages(PageInputs inputs) {
+    const std::optional<PageId> current = currentPage();
+    for (const auto& [id, page] : pages_) {
+        if (!page || !(shellPage(id).binding.follows & inputs)) {
+            continue;
         }
-    });
-}
-
-void MacosShellState::invalidatePage(const QString& title) {
-    const auto found = pages_.find(title);
-    if (found == pages_.end() || !found->second) {
-        return;
-    }
-    if (title == currentTitle()) {
-        syncPage(title);
-    } else {
-        stalePages_.insert(title);
+        if (id == current) {
+            syncPage(id);
+        } else {
+            stalePages_.insert(id);
+        }
     }
 }
 
-void MacosShellState::syncPage(const QString& title) {
-    stalePages_.remove(title);
-    const auto found = pages_.find(title);
-    if (found == pages_.end() || !found->second) {
+void MacosShellState::syncPage(PageId id) {
+    stalePages_.erase(id);
+    const auto found = pages_.find(id);
+    const PageBinding& binding = shellPage(id).binding;
+    if (found == pages_.end() || !found->second || !binding.update) {
         return;
     }
-    QWidget* widget = found->second;
-    if (auto* summaryPage = qobject_cast<SummaryPage*>(widget)) {
-        summaryPage->setSummary(summary_);
-    } else if (auto* logbookPage = qobject_cast<LogbookPage*>(widget)) {
-        logbookPage->setLogbooks(filteredLogbooks());
-    } else if (auto* profilePage = qobject_cast<ProfilePage*>(widget)) {
-        profilePage->setUser(session_.user);
-    }
+    binding.update(*found->second, *this);
 }
 
 // ---- Loading
@@ -253,8 +193,7 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     const UserRole role = session_.user.role;
     const Logout onLogout = onLogout_;
 
-    std::optional<QString> failureMessage;
-    bool signOut = false;
+    std::exception_ptr failure;
     // Set once the replies are in: from then on, what has been read is kept.
     bool stored = false;
     try {
@@ -313,14 +252,8 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
             break;
         }
         lastUpdated_ = QDateTime::currentDateTime();
-    } catch (const HttpFailure& failure) {
-        if (isUnauthorized(failure)) {
-            signOut = true;
-        } else {
-            failureMessage = requestErrorMessage(failure);
-        }
-    } catch (const std::exception& failure) {
-        failureMessage = QStringLiteral("Data gagal dimuat: ") + describeFailure(failure);
+    } catch (...) {
+        failure = std::current_exception();
     }
 
     // A shell removed meanwhile (the login screen is shown, or the application ends) renders
@@ -330,21 +263,20 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     }
     if (stored) {
         // Also after a reply that could not be read to its end: what was read is kept.
-        for (const auto& [title, page] : pages_) {
-            invalidatePage(title);
-        }
+        invalidatePages(PageInput::data);
         emit dataChanged();
     }
 
+    // A token that even its renewal could not save ends the session, without a message.
     std::exception_ptr signOutFailure;
-    if (signOut) {
+    if (failure && failureStatus(failure) == 401) {
         try {
             co_await onLogout();
         } catch (...) {
             signOutFailure = std::current_exception();
         }
-    } else if (failureMessage) {
-        errorMessage_ = failureMessage;
+    } else if (failure) {
+        errorMessage_ = failureMessage(failure, loadFailurePrefix);
     }
 
     if (self) {
@@ -357,9 +289,21 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     }
 }
 
+void MacosShellState::startRefresh(bool silent) {
+    startDetached(refresh(silent), this,
+                  [this](std::exception_ptr failure) { showFailure(failure); });
+}
+
+void MacosShellState::showFailure(std::exception_ptr failure) {
+    // Only a failed sign-out after a rejected token gets here, once its load has ended: the
+    // user is still signed in, and "Coba lagi" tries again.
+    errorMessage_ = failureMessage(failure, loadFailurePrefix);
+    emit loadStateChanged();
+}
+
 void MacosShellState::refreshTimerTick() {
     if (!refreshing_) {
-        refresh(true);
+        startRefresh(true);
     }
 }
 
@@ -368,9 +312,10 @@ void MacosShellState::applicationStateChanged(Qt::ApplicationState state) {
         return;
     }
     if (view_) {
-        MacosAccessibilityScope::of(view_).refresh();
+        MacosAccessibilitySettings& settings = MacosAccessibilityScope::of(view_);
+        startDetached(settings.refresh(), &settings);
     }
-    refresh(true);
+    startRefresh(true);
 }
 
 // ---- Search
@@ -381,17 +326,12 @@ void MacosShellState::setSearchText(const QString& text) {
     }
     searchText_ = text;
     emit searchTextChanged(text);
-    for (const QString& title : {participantsTitle, logbooksTitle, mentorsTitle}) {
-        invalidatePage(title);
-    }
-}
-
-bool MacosShellState::isSearchable(const QString& title) {
-    return title == participantsTitle || title == logbooksTitle || title == mentorsTitle;
+    invalidatePages(PageInput::search);
 }
 
 bool MacosShellState::pageIsSearchable() const {
-    return isSearchable(currentTitle());
+    const std::optional<PageId> current = currentPage();
+    return current && shellPage(*current).searchable;
 }
 
 QString MacosShellState::query() const {
@@ -444,7 +384,7 @@ QCoro::Task<void> MacosShellState::reviewLogbook(WindowsLogbook logbook) {
     if (!self || !saved) {
         co_return;
     }
-    showToast();
+    emit gradeSaved();
     co_await refresh();
 }
 
@@ -474,32 +414,16 @@ QCoro::Task<void> MacosShellState::confirmLogout() {
     }
 }
 
-Toast* MacosShellState::showToast() {
-    QWidget* layer = Toast::layerFor(view_);
-    if (!layer) {
-        return nullptr;
-    }
-    // Each toast removes exactly itself; toasts are neither merged nor queued.
-    auto entry = std::make_shared<QPointer<Toast>>();
-    auto* toast = new Toast(
-        QStringLiteral("Penilaian tersimpan"),
-        [entry] {
-            if (*entry) {
-                (*entry)->deleteLater();
-            }
-        },
-        layer, toastScheduler_);
-    *entry = toast;
-    return toast;
+void MacosShellState::startReviewLogbook(WindowsLogbook logbook) {
+    // The reload after a saved grade may sign out, and that may fail like any load's.
+    startDetached(reviewLogbook(std::move(logbook)), this,
+                  [this](std::exception_ptr failure) { showFailure(failure); });
 }
 
-void MacosShellState::closeWindow() {
-    if (view_) {
-        WindowManager manager(view_->window());
-        manager.close();
-    }
+void MacosShellState::startEditProfile() {
+    startDetached(editProfile(), this);
 }
 
-ShellPlatformMenu* MacosShellState::platformMenus(QWidget* child) {
-    return new ShellPlatformMenu(*this, child);
+void MacosShellState::startConfirmLogout() {
+    startDetached(confirmLogout(), this);
 }

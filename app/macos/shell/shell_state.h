@@ -1,7 +1,6 @@
 #pragma once
 
-#include "macos/overlays/toast.h"
-#include "macos/style/icons.h"
+#include "macos/shell/shell_pages.h"
 #include "models/internship_mentor.h"
 #include "models/json_value.h"
 #include "services/session_service.h"
@@ -11,36 +10,26 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 class ApiService;
-class ShellPlatformMenu;
 class QTimer;
-
-// One page of the shell: its title (also its identity) and its sidebar icon.
-struct Destination {
-    QString title;
-    Icon icon;
-
-    friend bool operator==(const Destination&, const Destination&) = default;
-};
-
-// The pages of a role, in sidebar order; none for the roles the shell is never built for.
-QList<Destination> destinationsFor(UserRole role);
 
 // The state and the operations of the workspace shell: the session, the selected page, the
 // search text, the monitoring data of the role and the load that fetches it (at start, every
 // 60 seconds, when the application becomes active again and on request; one at a time, later
 // requests dropped). The view (MacosShell) follows its signals; a test can drive it without
-// painting. Pages are created on first use and kept, and are updated in place with their
-// setters whenever the data, the search text or the user change.
+// painting. Pages are made from the page table (shell_pages.h) on first use and kept, and are
+// brought up to date whenever what they follow (the data, the search text or the user)
+// changes: at once when shown, else when next shown.
 class MacosShellState : public QObject {
     Q_OBJECT
 public:
@@ -49,7 +38,7 @@ public:
 
     static constexpr int refreshIntervalMs = 60'000;
 
-    // `view` anchors the dialogs, sheets and toasts the shell opens; it must lie inside a
+    // `view` anchors the dialogs and sheets the shell opens; it must lie inside a
     // MacosAccessibilityScope when those are used.
     MacosShellState(AppSession session, ApiService& api, Logout onLogout,
                     SessionChanged onSessionChanged, QWidget* view, QObject* parent = nullptr);
@@ -72,17 +61,22 @@ public:
 
     // --- Pages
     int selectedIndex() const { return selectedIndex_; }
-    // The title of the current page (empty when the role has none).
+    // The current page (none when the role has no pages) and its title (then empty).
+    std::optional<PageId> currentPage() const;
     QString currentTitle() const;
     // Switches to the page at `index` and clears the search text; other indexes are ignored.
     void selectPage(int index);
-    // The page view for a destination title, created on first use and kept.
-    QWidget* page(const QString& title);
+    // The view of page `id`, created on first use and kept.
+    QWidget* page(PageId id);
 
     // --- Loading
     // Loads the role's data; returns at once while a load is running. Never fails towards the
     // caller, except when the sign-out after a rejected token fails.
     QCoro::Task<void> refresh(bool silent = false);
+    // Starts refresh() without awaiting it, for the reload button, the retry button, ⌘R, the
+    // menu, the timer and the activation. A sign-out after a rejected token that fails is
+    // shown in place of the page, like a failed load, so that "Coba lagi" can try again.
+    void startRefresh(bool silent = false);
     bool loading() const { return loading_; }
     bool refreshing() const { return refreshing_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
@@ -105,9 +99,8 @@ public:
     // --- Search
     const QString& searchText() const { return searchText_; }
     void setSearchText(const QString& text);
-    // True on "Peserta", "Review Logbook" and "Daftar Mentor".
+    // True on the pages with a search field: "Peserta", "Review Logbook" and "Daftar Mentor".
     bool pageIsSearchable() const;
-    static bool isSearchable(const QString& title);
     // The search text trimmed and in lower case.
     QString query() const;
     QList<WindowsParticipant> filteredParticipants() const;
@@ -124,25 +117,19 @@ public:
     void toggleSidebar();
 
     // --- Actions
-    // Opens the review sheet; a saved grade shows the toast and reloads.
+    // Opens the review sheet; a saved grade is announced (gradeSaved) and reloads.
     QCoro::Task<void> reviewLogbook(WindowsLogbook logbook);
     // Opens the profile editor; a saved change reaches the gate through onSessionChanged.
     QCoro::Task<void> editProfile();
     // Asks for confirmation and signs out only on "Keluar".
     QCoro::Task<void> confirmLogout();
-    // Shows "Penilaian tersimpan" over the window; returns at once with the new toast.
-    Toast* showToast();
-    // "Tutup Jendela": closes the window through the window manager.
-    void closeWindow();
+    // The same three started without awaiting them, for buttons, pages and menu items. A
+    // failure the review ends with (its reload's sign-out) is shown like a failed load's;
+    // any other failure is a fault of the program and reported.
+    void startReviewLogbook(WindowsLogbook logbook);
+    void startEditProfile();
+    void startConfirmLogout();
     QWidget* view() const { return view_; }
-    // The menu bar of the signed-in workspace around `child`, which also receives the
-    // in-window key bindings.
-    ShellPlatformMenu* platformMenus(QWidget* child);
-
-    // The clock of the toasts' timelines (tests advance their own).
-    void setToastScheduler(ToastState::Scheduler scheduler) {
-        toastScheduler_ = std::move(scheduler);
-    }
 
 signals:
     void sessionChanged();
@@ -154,12 +141,16 @@ signals:
     void searchTextChanged(const QString& text);
     void searchFocusRequested();
     void sidebarOpenChanged(bool open);
+    // The server accepted a grade: the view confirms it with the toast.
+    void gradeSaved();
 
 private:
-    QWidget* createPage(const QString& title);
-    // Puts the current data into a page: at once when it is shown, else when it next is.
-    void invalidatePage(const QString& title);
-    void syncPage(const QString& title);
+    // Shows a failure that a load passed on (its sign-out failed) in place of the page.
+    void showFailure(std::exception_ptr failure);
+    // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
+    // when next shown.
+    void invalidatePages(PageInputs inputs);
+    void syncPage(PageId id);
 
     AppSession session_;
     ApiService& api_;
@@ -183,7 +174,6 @@ private:
     QString searchText_;
     bool sidebarOpen_ = true;
 
-    std::map<QString, QPointer<QWidget>> pages_;
-    QSet<QString> stalePages_;
-    ToastState::Scheduler toastScheduler_;
+    std::map<PageId, QPointer<QWidget>> pages_;
+    std::set<PageId> stalePages_;
 };

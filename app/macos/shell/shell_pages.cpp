@@ -1,0 +1,131 @@
+#include "macos/shell/shell_pages.h"
+
+#include "macos/pages/logbook_page.h"
+#include "macos/pages/profile_page.h"
+#include "macos/pages/summary_page.h"
+#include "macos/shell/shell_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// A binding for pages of type `Page`: the update is handed the page as the very type its
+// `create` made.
+template <typename Page>
+PageBinding bind(PageInputs follows, std::function<Page*(MacosShellState&)> create,
+                 std::function<void(Page&, MacosShellState&)> update = {}) {
+    PageBinding binding{follows, std::move(create), {}};
+    if (update) {
+        binding.update = [update = std::move(update)](QWidget& page, MacosShellState& shell) {
+            update(static_cast<Page&>(page), shell);
+        };
+    }
+    return binding;
+}
+
+// A page still to come: the heading stands alone above an empty page.
+PageBinding placeholderPage() {
+    return bind<QWidget>({}, [](MacosShellState&) {
+        auto* placeholder = new QWidget;
+        placeholder->setObjectName(QStringLiteral("emptyPage"));
+        return placeholder;
+    });
+}
+
+PageBinding logbookPage() {
+    return bind<LogbookPage>(
+        PageInput::data | PageInput::search,
+        [](MacosShellState& shell) {
+            QPointer<MacosShellState> self(&shell);
+            return new LogbookPage(shell.filteredLogbooks(), [self](const WindowsLogbook& logbook) {
+                if (self) {
+                    self->startReviewLogbook(logbook);
+                }
+            });
+        },
+        [](LogbookPage& page, MacosShellState& shell) {
+            page.setLogbooks(shell.filteredLogbooks());
+        });
+}
+
+PageBinding summaryPage() {
+    return bind<SummaryPage>(
+        PageInput::data, [](MacosShellState& shell) { return new SummaryPage(shell.summary()); },
+        [](SummaryPage& page, MacosShellState& shell) { page.setSummary(shell.summary()); });
+}
+
+PageBinding profilePage() {
+    return bind<ProfilePage>(
+        PageInput::user,
+        [](MacosShellState& shell) {
+            QPointer<MacosShellState> self(&shell);
+            return new ProfilePage(shell.user(), [self] {
+                if (self) {
+                    self->startEditProfile();
+                }
+            });
+        },
+        [](ProfilePage& page, MacosShellState& shell) { page.setUser(shell.user()); });
+}
+
+constexpr bool searchable = true;
+constexpr bool notSearchable = false;
+
+// Every page of the shell, one row each. The roles pick their pages from it in
+// destinationsFor().
+const QList<ShellPage>& pageTable() {
+    static const QList<ShellPage> table{
+        {PageId::dashboard, QStringLiteral("Dashboard"), Icon::house, notSearchable,
+         placeholderPage()},
+        {PageId::participants, QStringLiteral("Peserta"), Icon::people, searchable,
+         placeholderPage()},
+        {PageId::logbooks, QStringLiteral("Review Logbook"), Icon::document, searchable,
+         logbookPage()},
+        {PageId::mentors, QStringLiteral("Daftar Mentor"), Icon::group, searchable,
+         placeholderPage()},
+        {PageId::summary, QStringLiteral("Ringkasan Sistem"), Icon::chart, notSearchable,
+         summaryPage()},
+        {PageId::profile, QStringLiteral("Profil"), Icon::personCircle, notSearchable,
+         profilePage()},
+    };
+    return table;
+}
+
+QList<Destination> destinationsOf(std::initializer_list<PageId> pages) {
+    QList<Destination> destinations;
+    for (PageId id : pages) {
+        const ShellPage& page = shellPage(id);
+        destinations.append({page.id, page.title, page.icon});
+    }
+    return destinations;
+}
+
+} // namespace
+
+const ShellPage& shellPage(PageId id) {
+    const QList<ShellPage>& table = pageTable();
+    for (const ShellPage& page : table) {
+        if (page.id == id) {
+            return page;
+        }
+    }
+    Q_UNREACHABLE();
+}
+
+QList<Destination> destinationsFor(UserRole role) {
+    switch (role) {
+    case UserRole::admin:
+        return destinationsOf({PageId::dashboard, PageId::summary, PageId::profile});
+    case UserRole::mentor:
+        return destinationsOf({PageId::dashboard, PageId::participants, PageId::logbooks,
+                               PageId::mentors, PageId::profile});
+    case UserRole::guruPendamping:
+        return destinationsOf(
+            {PageId::dashboard, PageId::participants, PageId::mentors, PageId::profile});
+    case UserRole::peserta:
+    case UserRole::verifikator:
+        break;
+    }
+    return {};
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "demo_server/demo_server.h"
+#include "macos/shell/shell.h"
+#include "macos/shell/shell_state.h"
+#include "macos/style/accessibility_settings.h"
+#include "platform/method_channel.h"
+#include "services/api_service.h"
+#include "support/session_fixture.h"
+#include "support/test_server.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+// The API paths the shell loads from.
+const QString summaryPath = TestServer::apiPath(QStringLiteral("mobile/admin/summary/"));
+const QString logbooksPath = TestServer::apiPath(QStringLiteral("logbook/assigned/"));
+const QString mentorParticipantsPath =
+    TestServer::apiPath(QStringLiteral("mobile/mentor/participants/"));
+const QString companionPath = TestServer::apiPath(QStringLiteral("mobile/guru/participants/"));
+const QString mentorsPath = TestServer::apiPath(QStringLiteral("mentors/"));
+const QString refreshTokenPath = TestServer::apiPath(QStringLiteral("auth/refresh/"));
+
+// The host side of the accessibility channel, answering the flags a test sets.
+struct AccessibilityHost {
+    MethodChannelRegistry registry;
+    bool reduceMotion = false;
+    bool reduceTransparency = false;
+    int calls = 0;
+
+    AccessibilityHost();
+};
+
+// Replies of the monitoring server with a few fixed records: two participants (Budi Santoso
+// of "SMK Negeri 1", Siti Aminah of "SMA Harapan"), two logbooks and two mentors.
+Json participant(const char* name, const char* school, const char* major);
+Json logbook(int id, const char* title, const char* participantName, const char* status);
+Json mentor(const char* name, const char* division, const char* position);
+Json trend();
+// {"success": true, "data": data}
+QByteArray replyBody(const Json& data);
+QByteArray participantsBody();
+// The two logbooks, and more up to `count`.
+QByteArray logbooksBody(int count = 2);
+QByteArray mentorsBody();
+QByteArray summaryBody(int participants = 42);
+
+QStringList namesOf(const QList<WindowsParticipant>& list);
+QStringList titlesOf(const QList<WindowsLogbook>& list);
+QStringList namesOf(const QList<InternshipMentor>& list);
+// The paths of `requests`, sorted.
+QStringList pathsOf(const QList<RecordedRequest>& requests);
+
+// The workspace shell in a window of its own, inside an accessibility scope, against a real
+// TLS server on 127.0.0.1: the scripted test server for exact, failing and slow replies, the
+// demo server for real data. The sign-out it is given counts its calls, takes a moment and
+// fails when told to. A test class derives from it and calls setUp() and tearDown() from its
+// init() and cleanup().
+class ShellFixture {
+protected:
+    void setUp();
+    void tearDown();
+
+    // A session of `role` stored the way a sign-in stores it (access token "akses-1").
+    AppSession storeSession(UserRole role);
+    // A session of the demo server's account of `role`, signed in for real.
+    AppSession signIn(const QString& role);
+    void makeApi(const ServerSettings& settings, HttpTimeouts timeouts = {});
+    // The shell in its window; shown unless told not to (showing starts the first load).
+    MacosShell* makeShell(const AppSession& session, bool show = true, int width = 1000);
+    void activate();
+    // The three mentor calls answer the fixed records after `delay`.
+    void scriptMentor(std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // Reads the host's accessibility flags again, after a test changed them.
+    void applyAccessibility();
+    MacosShellState& state() { return shell->state(); }
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<DemoServer> demo;
+    std::unique_ptr<TemporarySessionStore> store;
+    std::unique_ptr<SessionService> sessions;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<AccessibilityHost> host;
+    std::unique_ptr<MacosAccessibilitySettings> settings;
+    std::unique_ptr<MacosAccessibilityScope> window;
+    QPointer<MacosShell> shell;
+    int logouts = 0;
+    bool logoutFinished = false;
+    bool logoutFails = false;
+};

@@ -1,0 +1,200 @@
+#include "macos/components/components.h"
+#include "macos/overlays/modal_overlay.h"
+#include "macos/shell/shell_content.h"
+#include "macos/shell/shell_menus.h"
+#include "macos/shell/shell_sidebar.h"
+#include "macos/shell/shell_toolbar.h"
+#include "support/shell_fixture.h"
+#include "support/widget_lookup.h"
+
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// The menu bar of the workspace and the window's key bindings: the menus and their items,
+// the page shortcuts per role, the search shortcut and the sign-out confirmation.
+class TestShellMenus : public QObject, ShellFixture {
+    Q_OBJECT
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void searchShortcutOnlyOnSearchablePages();
+    void navigationShortcuts_data();
+    void navigationShortcuts();
+    void menusOfTheWorkspace();
+    void confirmLogout_data();
+    void confirmLogout();
+};
+
+void TestShellMenus::searchShortcutOnlyOnSearchablePages() {
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    scriptMentor();
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor));
+    QTRY_VERIFY(state().lastUpdated());
+    activate();
+    SearchField* field = shell->toolbar()->searchField();
+
+    // The dashboard has no search: ⌘F does nothing.
+    QTest::keyClick(shell->body(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!field->hasFocus());
+    QVERIFY(!field->isVisible());
+    QVERIFY(!state().focusSearch());
+    state().selectPage(4); // Profil
+    QTest::keyClick(shell->body(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!field->hasFocus());
+
+    state().selectPage(2); // Review Logbook
+    QVERIFY(field->isVisible());
+    QVERIFY(!field->hasFocus());
+    QTest::keyClick(shell->body(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(field->hasFocus());
+}
+
+void TestShellMenus::navigationShortcuts_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("admin ⌘2") << int(UserRole::admin) << int(Qt::Key_2)
+                              << QStringLiteral("Ringkasan Sistem");
+    QTest::newRow("admin ⌘3") << int(UserRole::admin) << int(Qt::Key_3) << QStringLiteral("Profil");
+    QTest::newRow("admin ⌘4 does nothing")
+        << int(UserRole::admin) << int(Qt::Key_4) << QStringLiteral("Dashboard");
+    QTest::newRow("admin ⌘5 does nothing")
+        << int(UserRole::admin) << int(Qt::Key_5) << QStringLiteral("Dashboard");
+    QTest::newRow("guru ⌘3") << int(UserRole::guruPendamping) << int(Qt::Key_3)
+                             << QStringLiteral("Daftar Mentor");
+    QTest::newRow("mentor ⌘3") << int(UserRole::mentor) << int(Qt::Key_3)
+                               << QStringLiteral("Review Logbook");
+    QTest::newRow("mentor ⌘5") << int(UserRole::mentor) << int(Qt::Key_5)
+                               << QStringLiteral("Profil");
+}
+
+void TestShellMenus::navigationShortcuts() {
+    QFETCH(int, role);
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody()));
+    scriptMentor();
+    server->on("GET", companionPath, ScriptedReply::json(200, participantsBody()));
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole(role)));
+    activate();
+    QTRY_VERIFY(!state().refreshing());
+
+    QTest::keyClick(shell->body(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(state().currentTitle(), title);
+    QCOMPARE(shell->toolbar()->title(), title);
+    auto* column = qobject_cast<PageColumn*>(shell->content()->current());
+    QVERIFY(column);
+    QCOMPARE(column->title(), title);
+}
+
+void TestShellMenus::menusOfTheWorkspace() {
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    scriptMentor();
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor));
+    activate();
+
+    QMenuBar* bar = shell->menus()->menuBar();
+    QVERIFY(bar);
+    QStringList menus;
+    for (QAction* menu : bar->actions()) {
+        menus << menu->text();
+    }
+    QCOMPARE(menus, (QStringList{QStringLiteral("Kestrel"), QStringLiteral("File"),
+                                 QStringLiteral("Navigasi"), QStringLiteral("Tampilan"),
+                                 QStringLiteral("Bantuan")}));
+    const auto itemsOf = [bar](int index) {
+        QStringList items;
+        for (QAction* item : bar->actions().at(index)->menu()->actions()) {
+            items << (item->isSeparator()
+                          ? QStringLiteral("|")
+                          : item->text() + QLatin1Char(' ') +
+                                item->shortcut().toString(QKeySequence::PortableText));
+        }
+        return items;
+    };
+    QCOMPARE(itemsOf(0).mid(0, 3),
+             (QStringList{QStringLiteral("Tentang Kestrel "), QStringLiteral("Keluar dari Akun "),
+                          QStringLiteral("|")}));
+    QCOMPARE(bar->actions().at(0)->menu()->actions().last()->menuRole(), QAction::QuitRole);
+    QCOMPARE(itemsOf(1), (QStringList{QStringLiteral("Muat Ulang Data Ctrl+R"),
+                                      QStringLiteral("Tutup Jendela Ctrl+W")}));
+    QCOMPARE(
+        itemsOf(2),
+        (QStringList{QStringLiteral("Dashboard Ctrl+1"), QStringLiteral("Peserta Ctrl+2"),
+                     QStringLiteral("Review Logbook Ctrl+3"),
+                     QStringLiteral("Daftar Mentor Ctrl+4"), QStringLiteral("Profil Ctrl+5")}));
+    QCOMPARE(itemsOf(3),
+             (QStringList{QStringLiteral("Cari Ctrl+F"),
+                          QStringLiteral("Tampilkan / Sembunyikan Sidebar Meta+Ctrl+S")}));
+    QCOMPARE(itemsOf(4), (QStringList{QStringLiteral("Shortcut Keyboard Ctrl+/")}));
+
+    // The window's own bindings are the menu's actions.
+    const auto bindings = shell->body()->actions();
+    QStringList intents;
+    for (QAction* binding : bindings) {
+        intents << binding->objectName();
+        QVERIFY(binding->autoRepeat());
+    }
+    QCOMPARE(intents, (QStringList{QStringLiteral("RefreshIntent"), QStringLiteral("SearchIntent"),
+                                   QStringLiteral("ShortcutHelpIntent")}));
+
+    // ⌘/ opens the shortcut sheet over the window.
+    QTest::keyClick(shell->body(), Qt::Key_Slash, Qt::ControlModifier);
+    ModalOverlay* sheet = ModalOverlay::topmost(shell);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->panel()->accessibleName(), QStringLiteral("Shortcut Keyboard"));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTRY_VERIFY(!ModalOverlay::topmost(shell));
+
+    // ⌘W closes the window.
+    QTest::keyClick(shell->body(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!window->isVisible());
+}
+
+void TestShellMenus::confirmLogout_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("logoutsExpected");
+    QTest::newRow("Keluar") << QStringLiteral("Keluar") << 1;
+    QTest::newRow("Batal") << QStringLiteral("Batal") << 0;
+    QTest::newRow("Esc") << QString() << 0;
+}
+
+void TestShellMenus::confirmLogout() {
+    QFETCH(QString, button);
+    QFETCH(int, logoutsExpected);
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody()));
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::admin));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    // The sidebar's sign-out button asks first.
+    QTest::mouseClick(shell->sidebar()->profile()->signOutButton(), Qt::LeftButton);
+    ModalOverlay* dialog = ModalOverlay::topmost(shell);
+    QVERIFY(dialog);
+    if (button.isEmpty()) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+        QPushButton* answer = visibleButton(dialog, button);
+        QVERIFY(answer);
+        QTest::mouseClick(answer, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!ModalOverlay::topmost(shell));
+    QTest::qWait(60);
+    QCOMPARE(logouts, logoutsExpected);
+}
+
+QTEST_MAIN(TestShellMenus)
+#include "tst_shell_menus.moc"
