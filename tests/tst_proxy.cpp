@@ -7,7 +7,7 @@
 #include "services/http_client.h"
 #include "services/server_settings.h"
 #include "support/connect_proxy.h"
-#include "support/http_outcome.h"
+#include "support/task_outcome.h"
 #include "support/test_server.h"
 
 #include <QApplication>
@@ -105,7 +105,7 @@ private slots:
 
 private:
     void setProxy(const QString& variable);
-    HttpOutcome ping(const QString& host, const QList<QSslCertificate>& trusted);
+    TaskOutcome<HttpReply> ping(const QString& host, const QList<QSslCertificate>& trusted);
 
     ConnectProxy proxy;
     // Presents a certificate for `proxiedName`.
@@ -150,7 +150,7 @@ void TestProxy::setProxy(const QString& variable) {
     qputenv(variable.toLatin1().constData(), proxy.url().toLatin1());
 }
 
-HttpOutcome TestProxy::ping(const QString& host, const QList<QSslCertificate>& trusted) {
+TaskOutcome<HttpReply> TestProxy::ping(const QString& host, const QList<QSslCertificate>& trusted) {
     HttpClient client(optionsFor(host, trusted));
     return waitOutcome(client.get(QStringLiteral("ping/")));
 }
@@ -168,11 +168,11 @@ void TestProxy::apiRequestGoesThroughTunnel() {
     setProxy(variable);
     const QString host = proxiedName + QStringLiteral(":%1").arg(namedPort);
 
-    const HttpOutcome outcome = ping(host, {namedIdentity.certificate});
+    const TaskOutcome<HttpReply> outcome = ping(host, {namedIdentity.certificate});
 
-    QVERIFY2(outcome.reply.has_value(),
+    QVERIFY2(outcome.value.has_value(),
              qPrintable(outcome.failure ? outcome.failure->message() : QString()));
-    QCOMPARE(outcome.reply->statusCode, 200);
+    QCOMPARE(outcome.value->statusCode, 200);
     QCOMPARE(proxy.tunnelCount(), 1);
     // The proxy was asked for the server by its name: the client resolves nothing itself, and
     // TLS inside the tunnel is checked against that name.
@@ -203,10 +203,11 @@ void TestProxy::tlsIsVerifiedThroughTunnel() {
         trusted = {namedServer ? namedIdentity.certificate : TestServer::certificate()};
     }
 
-    const HttpOutcome outcome = ping(proxiedName + QStringLiteral(":%1").arg(port), trusted);
+    const TaskOutcome<HttpReply> outcome =
+        ping(proxiedName + QStringLiteral(":%1").arg(port), trusted);
 
     QCOMPARE(proxy.tunnelCount(), 1);
-    QCOMPARE(outcome.reply.has_value(), succeeds);
+    QCOMPARE(outcome.value.has_value(), succeeds);
     QCOMPARE(server.requests().size(), succeeds ? 1 : 0);
     if (!succeeds) {
         QVERIFY(outcome.failure.has_value());
@@ -225,10 +226,10 @@ void TestProxy::localMachineStaysDirect() {
     setProxy(QStringLiteral("https_proxy"));
     setProxy(QStringLiteral("HTTPS_PROXY"));
 
-    const HttpOutcome outcome =
+    const TaskOutcome<HttpReply> outcome =
         ping(name + QStringLiteral(":%1").arg(loopback.port()), {TestServer::certificate()});
 
-    QVERIFY(outcome.reply.has_value());
+    QVERIFY(outcome.value.has_value());
     QCOMPARE(loopback.requests().size(), 1);
     QCOMPARE(proxy.tunnelCount(), 0);
     QVERIFY(proxy.targets().isEmpty());
@@ -240,7 +241,7 @@ void TestProxy::noProxyNamesStayDirect() {
     setProxy(QStringLiteral("https_proxy"));
     qputenv("no_proxy", "example.org,.kestrel.test");
 
-    const HttpOutcome outcome =
+    const TaskOutcome<HttpReply> outcome =
         ping(proxiedName + QStringLiteral(":%1").arg(namedPort), {namedIdentity.certificate});
 
     QVERIFY(outcome.failure.has_value());

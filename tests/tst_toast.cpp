@@ -1,3 +1,4 @@
+#include "macos/components/buttons.h"
 #include "macos/overlays/toast.h"
 #include "macos/sheets/review_sheet.h"
 #include "macos/style/palette.h"
