@@ -71,10 +71,6 @@ std::optional<QImage> ImageLoader::cached(const QUrl& url) const {
     return std::nullopt;
 }
 
-void ImageLoader::clearCache() {
-    cache_.clear();
-}
-
 PendingImage* ImageLoader::pendingFor(const QUrl& url) {
     if (PendingImage* pending = pending_.value(url)) {
         return pending;

@@ -53,7 +53,6 @@ public:
 
     // The decoded image of an address loaded before, if it is still in memory.
     std::optional<QImage> cached(const QUrl& url) const;
-    void clearCache();
 
     // Loads the image, from memory when it is there. The callback runs later, on the UI
     // thread, with the image, or with a null image and the failure's description; it does
