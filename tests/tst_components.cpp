@@ -288,6 +288,7 @@ private slots:
         QTest::newRow("waiting") << QStringLiteral("Menunggu Review") << false;
         QTest::newRow("dash") << QStringLiteral("-") << false;
         QTest::newRow("word inside") << QStringLiteral("Belum dinilai") << false;
+        QTest::newRow("dotted capital I") << QStringLiteral("D\u0130N\u0130LA\u0130") << false;
     }
     void statusBadgeTone() {
         QFETCH(QString, status);

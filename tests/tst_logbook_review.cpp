@@ -2,6 +2,7 @@
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/photo_viewer.h"
+#include "macos/pages/logbook_list_model.h"
 #include "macos/pages/logbook_page.h"
 #include "macos/sheets/review_sheet.h"
 #include "macos/style/accessibility_settings.h"
@@ -147,6 +148,9 @@ private slots:
         QTest::newRow("no status") << QStringLiteral("-") << QStringLiteral("Beri nilai");
         QTest::newRow("graded with more words")
             << QStringLiteral("Dinilai ulang") << QStringLiteral("Beri nilai");
+        // Lower-cased, the dotted capital I becomes an i with a combining dot: not "dinilai".
+        QTest::newRow("dotted capital I")
+            << QStringLiteral("D\u0130N\u0130LA\u0130") << QStringLiteral("Beri nilai");
     }
 
     // Both the button and any other part of the card open the review of that logbook.

@@ -828,6 +828,28 @@ private slots:
         QVERIFY(!picture.isNull());
     }
 
+    // Images come over verified TLS with the API client's trust: a loader that was not given
+    // the server's authority refuses the server; one that was given it loads the image.
+    void imageLoaderTrustsWhatTheClientTrusts() {
+        server->on("GET", u"/media/tls.png"_qs, imageReply(pngBytes(QSize(12, 8))));
+        const QUrl url = server->url(u"/media/tls.png"_qs);
+        ImageLoader untrusting;
+        ImageLoader trusting;
+        trusting.setExtraCaCertificates({TestServer::certificate()});
+        QObject context;
+        std::optional<QString> refusal;
+        std::optional<QImage> loaded;
+        untrusting.load(url, &context, [&refusal](const QImage& image, const QString& error) {
+            refusal = image.isNull() ? error : QString();
+        });
+        trusting.load(url, &context,
+                      [&loaded](const QImage& image, const QString&) { loaded = image; });
+        QTRY_VERIFY(refusal && loaded);
+        QVERIFY(!refusal->isEmpty());
+        QCOMPARE(loaded->size(), QSize(12, 8));
+        QCOMPARE(server->requestsTo(u"/media/tls.png"_qs).size(), 1);
+    }
+
     void viewerTellsWhenTheImageCannotBeLoaded_data() {
         QTest::addColumn<QString>("path");
         QTest::newRow("not found") << u"/media/hilang.png"_qs;

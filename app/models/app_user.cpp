@@ -2,10 +2,8 @@
 
 #include "services/errors.h"
 
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 
 namespace {
 
@@ -24,16 +22,6 @@ constexpr RoleName roleNames[] = {
     {u"5", UserRole::verifikator},    {u"verifikator", UserRole::verifikator},
 };
 
-// The first of `keys` whose value is present (not null), or nullptr.
-const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        if (const Json* value = presentMember(object, key)) {
-            return value;
-        }
-    }
-    return nullptr;
-}
-
 std::optional<QString> optionalText(const Json& object, std::initializer_list<const char*> keys) {
     if (const Json* value = firstPresent(object, keys)) {
         return jsonText(*value);
@@ -46,29 +34,10 @@ qint64 readId(const Json& object) {
     if (value == nullptr) {
         return 0;
     }
-    switch (value->type()) {
-    case Json::value_t::number_integer:
-        return value->get<std::int64_t>();
-    case Json::value_t::number_unsigned: {
-        const auto number = value->get<std::uint64_t>();
-        constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<qint64>::max());
-        return number > largest ? std::numeric_limits<qint64>::max() : static_cast<qint64>(number);
+    if (const std::optional<qint64> id = saturatedInteger(*value)) {
+        return *id;
     }
-    case Json::value_t::number_float: {
-        // Truncated toward zero; values beyond the 64-bit range saturate instead of
-        // overflowing.
-        const double whole = std::trunc(value->get<double>());
-        if (whole >= 9223372036854775807.0) {
-            return std::numeric_limits<qint64>::max();
-        }
-        if (whole <= -9223372036854775808.0) {
-            return std::numeric_limits<qint64>::min();
-        }
-        return static_cast<qint64>(whole);
-    }
-    default:
-        throw TypeError(QStringLiteral("ID pengguna bukan angka."));
-    }
+    throw TypeError(QStringLiteral("ID pengguna bukan angka."));
 }
 
 Json optionalJson(const std::optional<QString>& text) {

@@ -2,14 +2,6 @@
 
 #include "windows/windows_models.h"
 
-namespace {
-
-QString textOr(const Json* value, const QString& fallback) {
-    return value != nullptr ? jsonText(*value) : fallback;
-}
-
-} // namespace
-
 MentorCertification MentorCertification::fromJson(const Json& object) {
     MentorCertification certification;
     certification.id = readInt(presentMember(object, "id"));

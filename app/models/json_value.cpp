@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 QString jsonText(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:
@@ -29,6 +33,42 @@ const Json* presentMember(const Json& object, const char* key) {
         return nullptr;
     }
     return &*it;
+}
+
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
+    return firstPresentOf(keys, [&object](const char* key) { return presentMember(object, key); });
+}
+
+QString textOr(const Json* value, const QString& fallback) {
+    return value != nullptr ? jsonText(*value) : fallback;
+}
+
+std::optional<qint64> saturatedInteger(const Json& value) {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+        const auto number = value.get<std::uint64_t>();
+        return number > static_cast<std::uint64_t>(largest) ? largest : static_cast<qint64>(number);
+    }
+    case Json::value_t::number_float: {
+        const double whole = std::trunc(value.get<double>());
+        if (std::isnan(whole)) {
+            return std::nullopt;
+        }
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (whole >= limit) {
+            return largest;
+        }
+        if (whole <= -limit) {
+            return std::numeric_limits<qint64>::min();
+        }
+        return static_cast<qint64>(whole);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 Json parseJson(const QByteArray& bytes) {

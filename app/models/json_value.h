@@ -3,6 +3,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 // Server data keeps member order (the summary page shows members in reply order) and keeps
@@ -18,6 +20,31 @@ QString jsonText(const Json& value);
 // The member `key` of `object` when `object` is an object that has it and it is not null;
 // otherwise nullptr. "Present" in the product's reading rules means exactly this.
 const Json* presentMember(const Json& object, const char* key);
+
+// The first of `keys` for which `present` finds a member (see presentMember), or nullptr:
+// where the server uses several member names for one field, the first present one wins, and
+// an empty text counts as present. For lookups of their own, such as a reader's fast walk
+// over the members of one entry.
+template <typename Key, typename Present>
+const Json* firstPresentOf(std::initializer_list<Key> keys, Present&& present) {
+    for (const Key& key : keys) {
+        if (const Json* value = present(key)) {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+// The first of `keys` that `object` has with a value other than null, or nullptr.
+const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys);
+
+// The text form of a present member, or `fallback` when it is missing (nullptr).
+QString textOr(const Json* value, const QString& fallback);
+
+// A JSON number as a whole number: an integer unchanged, a real cut towards zero; a number
+// beyond the range of qint64 is held at its nearest end (converting it would be undefined).
+// Absent for anything that is not a number, and for a real that is not a number (NaN).
+std::optional<qint64> saturatedInteger(const Json& value);
 
 // Conversions between the JSON library's UTF-8 strings and Qt text.
 inline QString qtText(const std::string& utf8) {

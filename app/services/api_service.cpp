@@ -4,10 +4,7 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -18,12 +15,6 @@ QString bearer(const QString& token) {
     return QStringLiteral("Bearer ") + token;
 }
 
-// The text form of a member, or the empty text when it is absent or null.
-QString memberText(const Json& object, const char* key) {
-    const Json* value = presentMember(object, key);
-    return value ? jsonText(*value) : QString();
-}
-
 // "expires_in" as whole seconds: absent or null is one hour; a number is cut towards zero;
 // anything else is not a lifetime.
 qint64 lifetimeSeconds(const Json& data) {
@@ -31,20 +22,8 @@ qint64 lifetimeSeconds(const Json& data) {
     if (!value) {
         return 3600;
     }
-    if (value->is_number_integer()) {
-        if (value->is_number_unsigned()) {
-            const auto seconds = value->get<std::uint64_t>();
-            return seconds > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())
-                       ? std::numeric_limits<qint64>::max()
-                       : static_cast<qint64>(seconds);
-        }
-        return value->get<qint64>();
-    }
-    if (value->is_number_float()) {
-        // Clamped before the cast: a cast of an out-of-range real is undefined.
-        const double seconds = std::trunc(value->get<double>());
-        constexpr double limit = 9.0e18;
-        return static_cast<qint64>(std::clamp(seconds, -limit, limit));
+    if (const std::optional<qint64> seconds = saturatedInteger(*value)) {
+        return *seconds;
     }
     throw TypeError(QStringLiteral("Nilai \"expires_in\" dari server bukan angka."));
 }
@@ -280,8 +259,8 @@ QCoro::Task<std::optional<QString>> ApiService::performTokenRefresh(bool notifyE
         !data->is_object()) {
         throw FormatError(QStringLiteral("Response refresh token tidak valid."));
     }
-    const QString accessToken = memberText(*data, "token");
-    const QString newRefreshToken = memberText(*data, "refresh_token");
+    const QString accessToken = textOr(presentMember(*data, "token"), QString());
+    const QString newRefreshToken = textOr(presentMember(*data, "refresh_token"), QString());
     const qint64 lifetime = lifetimeSeconds(*data);
     if (accessToken.isEmpty() || newRefreshToken.isEmpty()) {
         throw FormatError(QStringLiteral("Token sesi baru kosong."));

@@ -256,13 +256,21 @@ QString describeRejectedStatus(int statusCode) {
 }
 
 QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertificates) {
-    // Reading the system's store parses every certificate on disk; once per process is enough.
+    // Reading the system's store parses every certificate on disk: once per process is
+    // enough. The API client, its renewal client and the image loader all ask with the same
+    // extra authorities, so the configuration built last is handed out again.
     static const QList<QSslCertificate> systemCertificates =
         QSslConfiguration::systemCaCertificates();
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(systemCertificates + extraCaCertificates);
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return configuration;
+    static QList<QSslCertificate> builtFor;
+    static std::optional<QSslConfiguration> built;
+    if (!built || builtFor != extraCaCertificates) {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setCaCertificates(systemCertificates + extraCaCertificates);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        built = configuration;
+        builtFor = extraCaCertificates;
+    }
+    return *built;
 }
 
 HttpClient::HttpClient(HttpClientOptions options, QObject* parent)

@@ -100,8 +100,10 @@ private:
 // class (informational, success, redirection, client error, server error, non-standard).
 QString describeRejectedStatus(int statusCode);
 
-// The trust of every connection: the system's certificate authorities plus the given extra
-// ones. Peers are always verified.
+// The trust of every connection of the process, the API client's and the image loader's: the
+// system's certificate authorities plus the given extra ones (the server settings' CA file).
+// Peers are always verified. The first call reads the system's store; later calls with the
+// same extra authorities give the configuration already built.
 QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertificates);
 
 struct HttpTimeouts {

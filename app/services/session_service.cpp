@@ -7,7 +7,6 @@
 #include <QStringDecoder>
 #include <QTimer>
 
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -42,31 +41,12 @@ QString userText(const AppUser& user) {
 }
 
 std::optional<qint64> expSeconds(const Json& exp) {
-    switch (exp.type()) {
-    case Json::value_t::number_integer: {
-        const auto seconds = exp.get<std::int64_t>();
-        if (seconds < -maxEpochSeconds || seconds > maxEpochSeconds) {
-            return std::nullopt;
-        }
-        return seconds;
-    }
-    case Json::value_t::number_unsigned: {
-        const auto seconds = exp.get<std::uint64_t>();
-        if (seconds > static_cast<std::uint64_t>(maxEpochSeconds)) {
-            return std::nullopt;
-        }
-        return static_cast<qint64>(seconds);
-    }
-    case Json::value_t::number_float: {
-        const double seconds = std::trunc(exp.get<double>());
-        if (!(std::fabs(seconds) <= static_cast<double>(maxEpochSeconds))) {
-            return std::nullopt;
-        }
-        return static_cast<qint64>(seconds);
-    }
-    default:
+    // Whole seconds, cut towards zero; an instant beyond what a date can hold is no expiry.
+    const std::optional<qint64> seconds = saturatedInteger(exp);
+    if (!seconds || *seconds < -maxEpochSeconds || *seconds > maxEpochSeconds) {
         return std::nullopt;
     }
+    return seconds;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 namespace {
@@ -38,12 +37,7 @@ public:
 
     // The first of `keys` that is present; an empty text counts as present.
     const Json* firstPresent(std::initializer_list<std::string_view> keys) {
-        for (const std::string_view key : keys) {
-            if (const Json* value = present(key)) {
-                return value;
-            }
-        }
-        return nullptr;
+        return firstPresentOf(keys, [this](std::string_view key) { return present(key); });
     }
 
 private:
@@ -58,11 +52,6 @@ const Json& orNull(const Json* value) {
     return value != nullptr ? *value : null;
 }
 
-// The text form of a present member, or `fallback` when it is missing or null.
-QString textOr(const Json* value, const QString& fallback) {
-    return value != nullptr ? jsonText(*value) : fallback;
-}
-
 // Arrays and objects print as JSON, which never reads as a number or a clock.
 bool isStructured(const Json& value) {
     return value.is_structured() || value.is_binary() || value.is_discarded();
@@ -73,22 +62,6 @@ std::optional<qint64> wholeNumber(QStringView text) {
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
-// Cuts a real towards zero; values beyond the range of a whole number are held at its ends
-// (a conversion out of range would be undefined).
-qint64 truncatedReal(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (value >= limit) {
-        return std::numeric_limits<qint64>::max();
-    }
-    if (value <= -limit) {
-        return std::numeric_limits<qint64>::min();
-    }
-    return static_cast<qint64>(value);
 }
 
 // The first code point of a text (two UTF-16 units for characters beyond the basic plane).
@@ -282,15 +255,6 @@ QList<WindowsEvidenceFile> readWindowsEvidenceFiles(const Json& value, const QSt
 
 // --- Value rules
 
-const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        if (const Json* value = presentMember(object, key)) {
-            return value;
-        }
-    }
-    return nullptr;
-}
-
 namespace {
 
 bool isAscii(QStringView text) {
@@ -356,22 +320,14 @@ QString readableStatus(const QString& text) {
 }
 
 qint64 readInt(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::number_integer:
-        return value.get<qint64>();
-    case Json::value_t::number_unsigned: {
-        const auto number = value.get<quint64>();
-        constexpr auto largest = static_cast<quint64>(std::numeric_limits<qint64>::max());
-        return number > largest ? std::numeric_limits<qint64>::max() : static_cast<qint64>(number);
+    if (value.is_number()) {
+        // A real that is not a number reads as 0, like any other unreadable value.
+        return saturatedInteger(value).value_or(0);
     }
-    case Json::value_t::number_float:
-        return truncatedReal(value.get<double>());
-    default:
-        if (isStructured(value)) {
-            return 0;
-        }
-        return wholeNumber(jsonText(value)).value_or(0);
+    if (isStructured(value)) {
+        return 0;
     }
+    return wholeNumber(jsonText(value)).value_or(0);
 }
 
 std::optional<double> readDouble(const Json& value) {

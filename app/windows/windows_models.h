@@ -107,9 +107,8 @@ QList<WindowsEvidenceFile> readWindowsEvidenceFiles(const Json& value, const QSt
 
 // --- Value rules. A null JSON value and a null pointer both stand for a missing member.
 
-// The first of `keys` that `object` has with a value other than null; an empty text counts as
-// present. nullptr when none is.
-const Json* firstPresent(const Json& object, std::initializer_list<const char*> keys);
+// `firstPresent`, `textOr` and `saturatedInteger` live with the JSON value rules in
+// models/json_value.
 
 // A status code as people read it: "menunggu_review" gives "Menunggu Review", "DINILAI" gives
 // "Dinilai", a blank text "-".

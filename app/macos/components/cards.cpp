@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr qreal cardRadius = 8;
-constexpr int hoverDurationMs = 150;
-
 void paintHairlineBorder(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color) {
     painter.setPen(QPen(color, 0.5));
     painter.setBrush(Qt::NoBrush);
@@ -45,15 +42,6 @@ QAccessibleInterface* hoverCardAccessibleFactory(const QString& className, QObje
         return new HoverCardAccessible(static_cast<QWidget*>(object));
     }
     return nullptr;
-}
-
-qreal lerp(qreal from, qreal to, qreal t) {
-    return from + (to - from) * t;
-}
-
-QColor mix(const QColor& from, const QColor& to, qreal t) {
-    return QColor::fromRgbF(lerp(from.redF(), to.redF(), t), lerp(from.greenF(), to.greenF(), t),
-                            lerp(from.blueF(), to.blueF(), t), lerp(from.alphaF(), to.alphaF(), t));
 }
 
 } // namespace
@@ -89,6 +77,28 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, const 
         const qreal rr = std::max<qreal>(0, radius + spread);
         painter.drawRoundedRect(r, rr, rr);
     }
+    painter.restore();
+}
+
+void paintHoverCardBox(QPainter& painter, const QRectF& card, const HoverCardLook& look,
+                       const QColor& border) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintSoftShadow(painter, card, cardRadius, look.shadowColor(), look.shadowBlur,
+                    look.shadowOffsetY);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.background);
+    painter.drawRoundedRect(card, cardRadius, cardRadius);
+    paintHairlineBorder(painter, card, cardRadius, border);
+    painter.restore();
+}
+
+void paintCardFocusRing(QPainter& painter, const QRectF& card, const QWidget* widget) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(withOpacity(accent(widget), 0.6), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);
     painter.restore();
 }
 
@@ -185,7 +195,7 @@ HoverCard::HoverCard(QWidget* child, std::function<void()> onTap, QMargins inset
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
 
-    animation_->setDuration(hoverDurationMs);
+    animation_->setDuration(cardHoverDurationMs);
     animation_->setEasingCurve(QEasingCurve::OutCubic);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         progress_ = value.toReal();
@@ -214,11 +224,11 @@ void HoverCard::tap() {
 }
 
 QColor HoverCard::backgroundAt(qreal progress) const {
-    return mix(surface(this), surfaceAlt(this), progress);
+    return hoverCardLook(this, progress).background;
 }
 
 qreal HoverCard::shadowOpacityAt(qreal progress) const {
-    return isDark(this) ? lerp(0.16, 0.26, progress) : lerp(0.045, 0.09, progress);
+    return hoverCardLook(this, progress).shadowOpacity;
 }
 
 void HoverCard::setHovered(bool hovered) {
@@ -296,18 +306,9 @@ void HoverCard::focusOutEvent(QFocusEvent* event) {
 
 void HoverCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = cardRect();
-    const qreal t = progress_;
-    paintSoftShadow(painter, card, cardRadius, QColor(0, 0, 0, qRound(shadowOpacityAt(t) * 255)),
-                    lerp(2, 12, t), lerp(1, 4, t));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(backgroundAt(t));
-    painter.drawRoundedRect(card, cardRadius, cardRadius);
-    paintHairlineBorder(painter, card, cardRadius, divider(this));
+    paintHoverCardBox(painter, card, hoverCardLook(this, progress_), divider(this));
     if (hasFocus() && keyboardFocus_) {
-        painter.setPen(QPen(withOpacity(accent(this), 0.6), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(1, 1, -1, -1), cardRadius - 1, cardRadius - 1);
+        paintCardFocusRing(painter, card, this);
     }
 }

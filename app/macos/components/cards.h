@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macos/components/labels.h"
+#include "macos/style/card_style.h"
 #include "macos/style/palette.h"
 
 #include <QMargins>
@@ -15,6 +16,14 @@ class QVariantAnimation;
 // logical pixels and moved `offsetY` down. Painted in layers, so it needs no offscreen pass.
 void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color,
                      qreal blur, qreal offsetY);
+
+// A clickable card's box in a given look: the shadow, the rounded background and the hairline
+// border in `border`. HoverCard paints itself with it, and so do the card grids that paint
+// their cards as list rows.
+void paintHoverCardBox(QPainter& painter, const QRectF& card, const HoverCardLook& look,
+                       const QColor& border);
+// The ring inside a card that has the keyboard focus, in the widget's accent.
+void paintCardFocusRing(QPainter& painter, const QRectF& card, const QWidget* widget);
 
 // The child on a rounded card (corners 8) of `color` (default: surface) with a hairline
 // border and a soft shadow (black at 0.05 light / 0.18 dark, 1 down, blur 2). `inset` is the

@@ -59,19 +59,13 @@ RoleChip::RoleChip(const QString& label, QWidget* parent)
     : Chip(label, uiFont(12, QFont::DemiBold), accentText, accentTint, 6, QMargins(8, 3, 8, 3),
            parent) {}
 
-Tone StatusBadge::toneFor(const QString& status) {
-    return status.toLower() == u"dinilai" ? Tone::graded : Tone::pending;
-}
-
 StatusBadge::StatusBadge(const QString& status, QWidget* parent)
     : Chip(
-          status, uiFont(10, QFont::DemiBold),
-          [tone = toneFor(status)](const QWidget* w) { return toneColor(tone, w); },
-          [tone = toneFor(status)](const QWidget* w) {
-              return withOpacity(toneColor(tone, w), 0.12);
-          },
-          4, QMargins(6, 2, 6, 2), parent),
-      tone_(toneFor(status)) {}
+          status, statusBadgeFont(),
+          [tone = statusTone(status)](const QWidget* w) { return toneColor(tone, w); },
+          [tone = statusTone(status)](const QWidget* w) { return statusBadgeBackground(tone, w); },
+          statusBadgeRadius, statusBadgePadding, parent),
+      tone_(statusTone(status)) {}
 
 ValueChip::ValueChip(const QString& text, QWidget* parent)
     : Chip(text, uiFont(10), textPrimary, surfaceAlt, 4, QMargins(6, 2, 6, 2), parent) {}

@@ -54,15 +54,14 @@ public:
     explicit RoleChip(const QString& label, QWidget* parent = nullptr);
 };
 
-// A logbook status: the text unchanged, 10 semi-bold, in the graded tone when it reads
-// "dinilai" in any case and in the pending tone otherwise, on the tone at 0.12, corners 4.
+// A logbook status: the text unchanged, 10 semi-bold, in the tone of `statusTone` (graded
+// when it reads "dinilai" in any case, pending otherwise), on the tone at 0.12, corners 4.
 class StatusBadge : public Chip {
     Q_OBJECT
 
 public:
     explicit StatusBadge(const QString& status, QWidget* parent = nullptr);
 
-    static Tone toneFor(const QString& status);
     Tone tone() const { return tone_; }
 
 private:

@@ -1,5 +1,7 @@
 #include "macos/components/image_loader.h"
 
+#include "services/http_client.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
@@ -47,21 +49,15 @@ ImageLoader& ImageLoader::instance() {
 }
 
 ImageLoader::ImageLoader(QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)),
-      ssl_(QSslConfiguration::defaultConfiguration()) {
+    : QObject(parent), network_(new QNetworkAccessManager(this)) {
     cache_.setMaxCost(cacheBytes);
 }
 
 ImageLoader::~ImageLoader() = default;
 
-void ImageLoader::setSslConfiguration(const QSslConfiguration& configuration) {
-    ssl_ = configuration;
-}
-
 void ImageLoader::setExtraCaCertificates(const QList<QSslCertificate>& certificates) {
-    QSslConfiguration configuration = ssl_;
-    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + certificates);
-    ssl_ = configuration;
+    extraCaCertificates_ = certificates;
+    ssl_.reset();
 }
 
 void ImageLoader::setTransferTimeout(int milliseconds) {
@@ -73,10 +69,6 @@ std::optional<QImage> ImageLoader::cached(const QUrl& url) const {
         return *image;
     }
     return std::nullopt;
-}
-
-void ImageLoader::clearCache() {
-    cache_.clear();
 }
 
 PendingImage* ImageLoader::pendingFor(const QUrl& url) {
@@ -91,8 +83,11 @@ PendingImage* ImageLoader::pendingFor(const QUrl& url) {
         QTimer::singleShot(0, this, [this, url] { finish(url, nullptr); });
         return pending;
     }
+    if (!ssl_) {
+        ssl_ = trustConfiguration(extraCaCertificates_);
+    }
     QNetworkRequest request(url);
-    request.setSslConfiguration(ssl_);
+    request.setSslConfiguration(*ssl_);
     request.setTransferTimeout(transferTimeout_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);

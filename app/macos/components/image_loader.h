@@ -34,7 +34,7 @@ private:
 // One loader serves the whole application: it keeps decoded images in memory, and callers
 // asking for the same address while it loads share one request. Requests carry no
 // "Authorization" header: these addresses are public and must not see the session's token.
-// TLS is verified as usual; the application may add the certificate authorities it trusts.
+// TLS is always verified, with the same trust as the API client.
 class ImageLoader : public QObject {
     Q_OBJECT
 
@@ -45,16 +45,14 @@ public:
     explicit ImageLoader(QObject* parent = nullptr);
     ~ImageLoader() override;
 
-    // The TLS configuration of every request from now on.
-    void setSslConfiguration(const QSslConfiguration& configuration);
-    // Trusts these authorities in addition to the system's (the demo server's certificate).
+    // Trusts these authorities in addition to the system's, as the API client does (the
+    // server settings' CA file): every request from now on uses `trustConfiguration` of them.
     void setExtraCaCertificates(const QList<QSslCertificate>& certificates);
     // Time-out of a transfer without progress.
     void setTransferTimeout(int milliseconds);
 
     // The decoded image of an address loaded before, if it is still in memory.
     std::optional<QImage> cached(const QUrl& url) const;
-    void clearCache();
 
     // Loads the image, from memory when it is there. The callback runs later, on the UI
     // thread, with the image, or with a null image and the failure's description; it does
@@ -75,7 +73,9 @@ private:
     void finish(const QUrl& url, QNetworkReply* reply);
 
     QNetworkAccessManager* network_;
-    QSslConfiguration ssl_;
+    QList<QSslCertificate> extraCaCertificates_;
+    // Built at the first request, not before: reading the system's store is slow.
+    std::optional<QSslConfiguration> ssl_;
     int transferTimeout_ = 30000;
     QCache<QUrl, QImage> cache_;
     QHash<QUrl, PendingImage*> pending_;

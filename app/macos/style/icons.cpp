@@ -349,84 +349,6 @@ QList<Icon> allIcons() {
     return icons;
 }
 
-QString iconName(Icon icon) {
-    switch (icon) {
-    case Icon::close:
-        return QStringLiteral("close");
-    case Icon::signOut:
-        return QStringLiteral("sign-out");
-    case Icon::exclamationCircle:
-        return QStringLiteral("exclamation-circle");
-    case Icon::exclamationTriangle:
-        return QStringLiteral("exclamation-triangle");
-    case Icon::envelope:
-        return QStringLiteral("envelope");
-    case Icon::padlock:
-        return QStringLiteral("padlock");
-    case Icon::eye:
-        return QStringLiteral("eye");
-    case Icon::eyeSlash:
-        return QStringLiteral("eye-slash");
-    case Icon::person:
-        return QStringLiteral("person");
-    case Icon::people:
-        return QStringLiteral("people");
-    case Icon::book:
-        return QStringLiteral("book");
-    case Icon::chart:
-        return QStringLiteral("chart");
-    case Icon::gear:
-        return QStringLiteral("gear");
-    case Icon::refresh:
-        return QStringLiteral("refresh");
-    case Icon::search:
-        return QStringLiteral("search");
-    case Icon::house:
-        return QStringLiteral("house");
-    case Icon::calendar:
-        return QStringLiteral("calendar");
-    case Icon::clock:
-        return QStringLiteral("clock");
-    case Icon::phone:
-        return QStringLiteral("phone");
-    case Icon::building:
-        return QStringLiteral("building");
-    case Icon::document:
-        return QStringLiteral("document");
-    case Icon::checkmark:
-        return QStringLiteral("checkmark");
-    case Icon::checkmarkCircle:
-        return QStringLiteral("checkmark-circle");
-    case Icon::photo:
-        return QStringLiteral("photo");
-    case Icon::info:
-        return QStringLiteral("info");
-    case Icon::tray:
-        return QStringLiteral("tray");
-    case Icon::idCard:
-        return QStringLiteral("id-card");
-    case Icon::graduationCap:
-        return QStringLiteral("graduation-cap");
-    case Icon::briefcase:
-        return QStringLiteral("briefcase");
-    case Icon::sidebar:
-        return QStringLiteral("sidebar");
-    case Icon::keyboard:
-        return QStringLiteral("keyboard");
-    case Icon::chevronRight:
-        return QStringLiteral("chevron-right");
-    case Icon::chevronDown:
-        return QStringLiteral("chevron-down");
-    case Icon::plus:
-        return QStringLiteral("plus");
-    case Icon::personCircle:
-        return QStringLiteral("person-circle");
-    case Icon::group:
-        return QStringLiteral("group");
-    }
-    return {};
-}
-
 void paintIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& color) {
     const qreal side = std::min(rect.width(), rect.height());
     if (side <= 0) {
@@ -458,19 +380,6 @@ QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRa
     QPainter painter(&pixmap);
     paintIcon(painter, icon, QRectF(0, 0, size, size), color);
     return pixmap;
-}
-
-QIcon makeIcon(Icon icon, const QColor& color, const QColor& disabledColor) {
-    QIcon result;
-    for (const int size : {16, 20, 24, 32}) {
-        for (const qreal ratio : {1.0, 2.0}) {
-            result.addPixmap(iconPixmap(icon, size, color, ratio), QIcon::Normal);
-            if (disabledColor.isValid()) {
-                result.addPixmap(iconPixmap(icon, size, disabledColor, ratio), QIcon::Disabled);
-            }
-        }
-    }
-    return result;
 }
 
 IconView::IconView(Icon icon, qreal size, ColorRole color, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include "macos/style/palette.h"
 
-#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
@@ -51,15 +50,11 @@ enum class Icon {
 
 // Every icon, in declaration order (for galleries and tests).
 QList<Icon> allIcons();
-// The icon's name in kebab case ("sign-out", "exclamation-circle").
-QString iconName(Icon icon);
 
 // Draws the icon to fill the square centred in rect.
 void paintIcon(QPainter& painter, Icon icon, const QRectF& rect, const QColor& color);
 // The icon as a pixmap of size × size logical pixels.
 QPixmap iconPixmap(Icon icon, int size, const QColor& color, qreal devicePixelRatio = 1.0);
-// The icon as a QIcon for actions and tool buttons (normal and disabled colours).
-QIcon makeIcon(Icon icon, const QColor& color, const QColor& disabledColor = QColor());
 
 // An icon drawn in a colour role at a fixed size, re-coloured at every paint.
 class IconView : public QWidget {

@@ -1,0 +1,74 @@
+#include "macos/pages/logbook_list_model.h"
+
+#include "macos/style/card_style.h"
+
+LogbookListModel::LogbookListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+QString LogbookListModel::reviewLabel(QStringView status) {
+    return isGradedStatus(status) ? QStringLiteral("Nilai ulang") : QStringLiteral("Beri nilai");
+}
+
+QString LogbookListModel::evidenceCountText(qsizetype count) {
+    if (count <= 0) {
+        return {};
+    }
+    return QString::number(count) + QStringLiteral(" bukti pekerjaan");
+}
+
+QStringView LogbookListModel::shownSummary(const WindowsLogbook& logbook) {
+    return QStringView(logbook.summary).trimmed();
+}
+
+void LogbookListModel::setLogbooks(QList<WindowsLogbook> logbooks) {
+    beginResetModel();
+    logbooks_ = std::move(logbooks);
+    endResetModel();
+}
+
+int LogbookListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(logbooks_.size());
+}
+
+QVariant LogbookListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= logbooks_.size()) {
+        return {};
+    }
+    const WindowsLogbook& logbook = logbooks_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return logbook.title;
+    case Qt::AccessibleTextRole: {
+        // Everything the card shows, in the order it shows it.
+        QStringList parts{logbook.title,
+                          logbook.participant + QStringLiteral(" • ") + logbook.date};
+        const QStringView summary = shownSummary(logbook);
+        if (!summary.isEmpty()) {
+            parts << summary.toString();
+        }
+        if (!logbook.evidenceFiles.isEmpty()) {
+            parts << evidenceCountText(logbook.evidenceFiles.size());
+        }
+        parts << logbook.status;
+        return parts.join(QStringLiteral(", "));
+    }
+    case Qt::AccessibleDescriptionRole:
+    case ReviewLabelRole:
+        return reviewLabel(logbook.status);
+    case Qt::ToolTipRole:
+        return logbook.title;
+    case EvidenceCountRole:
+        return evidenceCountText(logbook.evidenceFiles.size());
+    case StatusRole:
+        return logbook.status;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> LogbookListModel::roleNames() const {
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(ReviewLabelRole, QByteArrayLiteral("reviewLabel"));
+    names.insert(EvidenceCountRole, QByteArrayLiteral("evidenceCount"));
+    names.insert(StatusRole, QByteArrayLiteral("status"));
+    return names;
+}

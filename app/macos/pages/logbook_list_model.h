@@ -1,0 +1,44 @@
+#pragma once
+
+#include "windows/windows_models.h"
+
+#include <QAbstractListModel>
+
+// The logbooks of the page "Review Logbook" as a list model. Each row is one logbook; its
+// display text is the title and its accessible text everything the card shows, so a screen
+// reader reads the card.
+class LogbookListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        // The label of the card's button: "Nilai ulang" or "Beri nilai".
+        ReviewLabelRole = Qt::UserRole + 1,
+        // "N bukti pekerjaan", or empty when the logbook has no evidence files.
+        EvidenceCountRole,
+        // The status as the badge shows it.
+        StatusRole,
+    };
+
+    explicit LogbookListModel(QObject* parent = nullptr);
+
+    // Replaces the rows in one reset; the list is shared, not copied.
+    void setLogbooks(QList<WindowsLogbook> logbooks);
+    const QList<WindowsLogbook>& logbooks() const { return logbooks_; }
+    const WindowsLogbook& logbookAt(int row) const { return logbooks_.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The label of a card's button: "Nilai ulang" for a graded logbook, otherwise
+    // "Beri nilai".
+    static QString reviewLabel(QStringView status);
+    // "N bukti pekerjaan", or empty for none.
+    static QString evidenceCountText(qsizetype count);
+    // The summary as the card shows it: without the blanks around it.
+    static QStringView shownSummary(const WindowsLogbook& logbook);
+
+private:
+    QList<WindowsLogbook> logbooks_;
+};
