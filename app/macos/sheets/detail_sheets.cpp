@@ -105,7 +105,6 @@ DetailSheet::DetailSheet(const QString& name, const std::optional<QString>& phot
     layout->addWidget(header_);
 
     body_ = new QWidget;
-    body_->setAutoFillBackground(false);
     bodyLayout_ = new QVBoxLayout(body_);
     bodyLayout_->setContentsMargins(24, 20, 24, 12);
     bodyLayout_->setSpacing(0);
@@ -119,6 +118,8 @@ DetailSheet::DetailSheet(const QString& name, const std::optional<QString>& phot
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(body_);
+    // The sheet's own surface shows through the scrolling body.
+    body_->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
 }
 
@@ -154,12 +155,15 @@ void DetailSheet::closeSheet() {
 }
 
 QSize DetailSheet::sizeHint() const {
-    // As tall as the body at full width, up to the most the sheet may take; it scrolls beyond.
+    return {maxWidth, heightForWidth(maxWidth)};
+}
+
+int DetailSheet::heightForWidth(int width) const {
     const QLayout* body = body_->layout();
-    const int bodyHeight = body->hasHeightForWidth() ? body->totalHeightForWidth(maxWidth)
+    const int bodyHeight = body->hasHeightForWidth() ? body->totalHeightForWidth(width)
                                                      : body->totalSizeHint().height();
     const int headerHeight = std::max(header_->sizeHint().height(), header_->minimumHeight());
-    return {maxWidth, std::min(maxHeight, headerHeight + bodyHeight)};
+    return std::min(maxHeight, headerHeight + bodyHeight);
 }
 
 void DetailSheet::paintEvent(QPaintEvent*) {

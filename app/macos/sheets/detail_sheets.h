@@ -49,6 +49,9 @@ public:
     void closeSheet();
 
     QSize sizeHint() const override;
+    // As tall as the body at that width, up to the most the sheet may take; it scrolls beyond.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     DetailSheet(const QString& name, const std::optional<QString>& photoUrl,
