@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <bit>
+
 namespace {
 
 // The card's measures; Measure::height adds them up exactly as the layouts below place them.
@@ -119,20 +121,30 @@ int ParticipantCard::Measure::height(const WindowsParticipant& participant, int 
     const int texts = name_.height(participant.name, textWidth) + nameGap +
                       school_.height(schoolText(participant), textWidth);
 
-    QList<QSize> chips;
-    for (const QString& text : chipTexts(participant)) {
-        auto found = chipWidths_.constFind(text);
-        if (found == chipWidths_.cend()) {
-            // As ValueChip sizes itself: the text and 6 on either side.
-            found = chipWidths_.insert(text, chipMetrics_.horizontalAdvance(text) + 12);
+    const auto cached = [this](auto& cache, const auto& key, auto makeText) {
+        auto found = cache.constFind(key);
+        if (found == cache.cend()) {
+            found = cache.insert(key, chipWidth(makeText()));
         }
-        chips.append(QSize(*found, chipHeight_));
-    }
+        return QSize(*found, chipHeight_);
+    };
+    const QList<QSize> chips{
+        cached(attendanceChips_, participant.attendancePercent,
+               [&] { return chipTexts(participant).at(0); }),
+        cached(gradeChips_, participant.grade, [&] { return chipTexts(participant).at(1); }),
+        cached(ratingChips_, std::bit_cast<quint64>(participant.performanceRating),
+               [&] { return chipTexts(participant).at(2); }),
+    };
     const int chipRows =
         FlowLayout::arrange(chips, QRect(0, 0, width - 2 * inset, 0), chipSpacing, false);
 
     return inset + std::max(avatarSide, texts) + sectionGap + chipRows + sectionGap +
            miniValueHeight_ + inset;
+}
+
+int ParticipantCard::Measure::chipWidth(const QString& text) const {
+    // As ValueChip sizes itself: the text and 6 on either side.
+    return chipMetrics_.horizontalAdvance(text) + 12;
 }
 
 // ---- ParticipantPage

@@ -50,7 +50,12 @@ public:
         QFontMetrics chipMetrics_;
         int chipHeight_;
         int miniValueHeight_;
-        mutable QHash<QString, int> chipWidths_;
+        int chipWidth(const QString& text) const;
+
+        // Chip widths by what the chip shows, so that laying out again makes no texts.
+        mutable QHash<qint64, int> attendanceChips_;
+        mutable QHash<QString, int> gradeChips_;
+        mutable QHash<quint64, int> ratingChips_;
     };
 
     NetworkAvatar* avatar() const { return avatar_; }

@@ -26,20 +26,6 @@ QString orNoTime(const std::optional<QString>& time) {
     return time.value_or(QStringLiteral("--:--"));
 }
 
-// A hairline across the body.
-class Hairline : public QWidget {
-public:
-    Hairline() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(divider(this), 0.5));
-        painter.drawLine(QPointF(0, 0.25), QPointF(width(), 0.25));
-    }
-};
-
 ModalOverlay* openDetailSheet(QWidget* context, DetailSheet* sheet) {
     if (!context) {
         delete sheet;
@@ -133,7 +119,10 @@ void DetailSheet::addFields(const QList<std::pair<QString, QString>>& rows) {
 
 void DetailSheet::addDivider() {
     bodyLayout_->addSpacing(3);
-    bodyLayout_->addWidget(new Hairline);
+    // A row divider around nothing: just its hairline.
+    auto* line = new RowDivider(nullptr);
+    line->setFixedHeight(1);
+    bodyLayout_->addWidget(line);
     bodyLayout_->addSpacing(14);
 }
 
