@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-class NetworkAvatar;
+class PhotoAvatar;
 class ProfileField;
 class QPushButton;
 class QVBoxLayout;
@@ -30,7 +30,7 @@ public:
     void setUser(const AppUser& user);
 
     const AppUser& user() const { return user_; }
-    NetworkAvatar* avatar() const { return avatar_; }
+    PhotoAvatar* avatar() const { return avatar_; }
     QPushButton* editButton() const { return editButton_; }
     const QList<ProfileField*>& fields() const { return fields_; }
 
@@ -39,7 +39,7 @@ private:
 
     AppUser user_;
     std::function<void()> onEdit_;
-    NetworkAvatar* avatar_ = nullptr;
+    PhotoAvatar* avatar_ = nullptr;
     QVBoxLayout* fieldColumn_ = nullptr;
     QList<ProfileField*> fields_;
     QPushButton* editButton_ = nullptr;

@@ -1,0 +1,166 @@
+#include "macos/pages/mentor_page.h"
+
+#include "macos/components/card_grid.h"
+#include "macos/components/components.h"
+#include "macos/sheets/detail_sheets.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The card's measures; Measure::height adds them up exactly as the layouts below place them.
+constexpr int inset = 14;
+constexpr qreal avatarRadius = 25;
+constexpr int avatarSide = 50;
+constexpr int avatarGap = 12;
+constexpr int nameGap = 2;
+constexpr int sectionGap = 12;
+// InfoLine: a 14 icon, a gap of 7, the text; 7 below.
+constexpr int infoIcon = 14;
+constexpr int infoGap = 7;
+constexpr int infoBelow = 7;
+
+QFont nameFont() {
+    return uiFont(14, QFont::DemiBold);
+}
+
+QFont positionFont() {
+    return uiFont(12);
+}
+
+QString orDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+// The texts of the info lines in order, as InfoLine shows them.
+QStringList infoTexts(const InternshipMentor& mentor) {
+    QStringList texts{orDash(mentor.division), orDash(mentor.email), orDash(mentor.phone)};
+    const QString certifications = MentorCard::certificationText(mentor);
+    if (!certifications.isEmpty()) {
+        texts << certifications;
+    }
+    return texts;
+}
+
+} // namespace
+
+// ---- MentorCard
+
+QString MentorCard::positionText(const InternshipMentor& mentor) {
+    return mentor.position.isEmpty() ? QStringLiteral("Mentor") : mentor.position;
+}
+
+QString MentorCard::certificationText(const InternshipMentor& mentor) {
+    if (mentor.certifications.isEmpty()) {
+        return {};
+    }
+    return QString::number(mentor.certifications.size()) + QStringLiteral(" sertifikasi");
+}
+
+QString MentorCard::accessibleText(const InternshipMentor& mentor) {
+    QStringList parts{mentor.name, positionText(mentor)};
+    parts << infoTexts(mentor);
+    return parts.join(QStringLiteral(", "));
+}
+
+MentorCard::MentorCard(const InternshipMentor& mentor, std::function<void()> action,
+                       QWidget* parent)
+    : HoverCard(new QWidget, std::move(action), QMargins(inset, inset, inset, inset), parent) {
+    setAccessibleName(accessibleText(mentor));
+    auto* column = new QVBoxLayout(child());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    avatar_ = new PhotoAvatar(mentor.name, mentor.profilePhoto, avatarRadius);
+    name_ = new ElidedLabel(mentor.name, nameFont(), 2, textPrimary);
+    position_ = new ElidedLabel(positionText(mentor), positionFont(), 2, textSecondary);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(nameGap);
+    texts->addWidget(name_);
+    texts->addWidget(position_);
+    top->addWidget(avatar_, 0, Qt::AlignVCenter);
+    top->addSpacing(avatarGap);
+    top->addLayout(texts, 1);
+    column->addLayout(top);
+    column->addSpacing(sectionGap);
+
+    const QList<Icon> icons{Icon::briefcase, Icon::envelope, Icon::phone, Icon::sealCheck};
+    const QStringList lines = infoTexts(mentor);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        auto* line = new InfoLine(icons.at(i), lines.at(i));
+        infoLines_.append(line);
+        column->addWidget(line);
+    }
+    column->addStretch(1);
+}
+
+MentorCard::Measure::Measure()
+    : name_(nameFont(), 2), position_(positionFont(), 2), info_(uiFont(12), 2) {}
+
+int MentorCard::Measure::height(const InternshipMentor& mentor, int width) const {
+    const int content = width - 2 * inset;
+    const int textWidth = content - avatarSide - avatarGap;
+    const int texts = name_.height(mentor.name, textWidth) + nameGap +
+                      position_.height(positionText(mentor), textWidth);
+    int height = inset + std::max(avatarSide, texts) + sectionGap;
+    for (const QString& text : infoTexts(mentor)) {
+        height += std::max(infoIcon, info_.height(text, content - infoIcon - infoGap)) + infoBelow;
+    }
+    return height + inset;
+}
+
+// ---- MentorPage
+
+MentorPage::MentorPage(QList<InternshipMentor> mentors, QWidget* parent)
+    : QWidget(parent), mentors_(std::move(mentors)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    CardGrid::Cards cards;
+    cards.height = [this](int index, int width) {
+        return measure_.height(mentors_.at(index), width);
+    };
+    cards.create = [this](int index) -> HoverCard* {
+        const InternshipMentor& mentor = mentors_.at(index);
+        return new MentorCard(mentor, [this, mentor] { showMentorDetails(this, mentor); });
+    };
+    cards.key = [this](int index) { return mentors_.at(index).id; };
+    grid_ = new CardGrid(std::move(cards), this);
+    grid_->setAccessibleName(QStringLiteral("Daftar Mentor"));
+    layout->addWidget(grid_, 1);
+
+    empty_ =
+        new EmptyState(Icon::group, QStringLiteral("Belum ada mentor"),
+                       QStringLiteral("Profil mentor aktif akan muncul di sini."), false, this);
+    layout->addWidget(empty_, 1);
+
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grid_->setCount(static_cast<int>(mentors_.size()));
+    updateEmptyState();
+}
+
+void MentorPage::setMentors(QList<InternshipMentor> mentors) {
+    mentors_ = std::move(mentors);
+    grid_->setCount(static_cast<int>(mentors_.size()));
+    updateEmptyState();
+}
+
+bool MentorPage::isShowingEmptyState() const {
+    return !empty_->isHidden();
+}
+
+MentorCard* MentorPage::card(int index) const {
+    return static_cast<MentorCard*>(grid_->cardWidget(index));
+}
+
+void MentorPage::updateEmptyState() {
+    const bool empty = mentors_.isEmpty();
+    empty_->setVisible(empty);
+    grid_->setVisible(!empty);
+}

@@ -1,0 +1,764 @@
+#include "demo_server/demo_server.h"
+#include "macos/components/card_grid.h"
+#include "macos/components/components.h"
+#include "macos/components/image_loader.h"
+#include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/photo_viewer.h"
+#include "macos/pages/mentor_page.h"
+#include "macos/pages/participant_page.h"
+#include "macos/sheets/detail_sheets.h"
+#include "macos/style/accessibility_settings.h"
+#include "macos/style/theme.h"
+#include "services/api_service.h"
+#include "support/session_fixture.h"
+#include "support/test_server.h"
+#include "windows/windows_search.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+// A window like the application's: the accessibility scope at its root, where sheets open.
+struct Window {
+    MacosAccessibilitySettings settings;
+    MacosAccessibilityScope scope{&settings};
+
+    explicit Window(QSize size = QSize(1100, 860)) {
+        scope.resize(size);
+        scope.show();
+    }
+    QWidget* topPanel() const {
+        ModalOverlay* overlay = ModalOverlay::topmost(&scope);
+        return overlay ? overlay->panel() : nullptr;
+    }
+};
+
+WindowsParticipant participant(qint64 id, const QString& name = QString()) {
+    WindowsParticipant p;
+    p.id = id;
+    p.name = name.isEmpty() ? QStringLiteral("Peserta Nomor %1").arg(id) : name;
+    p.school = QStringLiteral("SMK Negeri %1 Bandung").arg(id % 7 + 1);
+    p.major = QStringLiteral("Teknik Komputer dan Jaringan");
+    p.phone = QStringLiteral("08123%1").arg(id);
+    p.attendancePercent = 85;
+    p.grade = QStringLiteral("A");
+    p.performanceRating = 4.5;
+    p.attendanceDate = QStringLiteral("2024-05-02");
+    p.checkInTime = QStringLiteral("07:55");
+    p.checkOutTime = QStringLiteral("16:05");
+    return p;
+}
+
+QList<WindowsParticipant> participants(int count) {
+    QList<WindowsParticipant> list;
+    list.reserve(count);
+    for (int i = 1; i <= count; ++i) {
+        list.append(participant(i));
+    }
+    return list;
+}
+
+InternshipMentor mentor(qint64 id, int certifications = 0) {
+    InternshipMentor m;
+    m.id = id;
+    m.name = QStringLiteral("Mentor Nomor %1").arg(id);
+    m.email = QStringLiteral("mentor%1@kestrel.test").arg(id);
+    m.phone = QStringLiteral("0811%1").arg(id);
+    m.nip = QStringLiteral("1987%1").arg(id);
+    m.division = QStringLiteral("Teknologi Informasi");
+    m.position = QStringLiteral("Staf Ahli");
+    for (int i = 1; i <= certifications; ++i) {
+        m.certifications.append(
+            MentorCertification{i, QStringLiteral("Sertifikat %1").arg(i),
+                                i == 2 ? QString() : QStringLiteral("Lembaga %1").arg(i)});
+    }
+    return m;
+}
+
+QStringList labelsOf(const QList<ProfileField*>& fields) {
+    QStringList labels;
+    for (const ProfileField* field : fields) {
+        labels << field->label();
+    }
+    return labels;
+}
+
+QStringList valuesOf(const QList<ProfileField*>& fields) {
+    QStringList values;
+    for (const ProfileField* field : fields) {
+        values << field->value();
+    }
+    return values;
+}
+
+QStringList chipTextsOf(const ParticipantCard* card) {
+    QStringList texts;
+    for (const ValueChip* chip : card->chips()) {
+        texts << chip->text();
+    }
+    return texts;
+}
+
+QStringList infoTextsOf(const MentorCard* card) {
+    QStringList texts;
+    for (const InfoLine* line : card->infoLines()) {
+        texts << line->text();
+    }
+    return texts;
+}
+
+// The card's centre, away from the avatar, in the card's coordinates.
+QPoint plainSpot(const HoverCard* card) {
+    return QPoint(card->width() * 3 / 4, card->height() - 14);
+}
+
+} // namespace
+
+// The participant and mentor pages and their detail sheets, driven offscreen as a mentor
+// would, and once end to end against the demo server.
+class TestDirectories : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        ImageLoader::instance().setExtraCaCertificates({TestServer::certificate()});
+    }
+
+    void cleanupTestCase() {
+        // Its network connections close while the application still exists.
+        delete &ImageLoader::instance();
+    }
+
+    // ---- the grid
+
+    void columnsFollowTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("619") << 619 << 1;
+        QTest::newRow("620") << 620 << 2;
+        QTest::newRow("979") << 979 << 2;
+        QTest::newRow("980") << 980 << 3;
+    }
+    void columnsFollowTheWidth() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(CardGrid::columnsForWidth(width), columns);
+
+        Window window(QSize(width, 700));
+        ParticipantPage page(participants(7), &window.scope);
+        page.setGeometry(0, 0, width, 700);
+        page.show();
+        CardGrid* grid = page.grid();
+        QCOMPARE(grid->columns(), columns);
+        // Cards of equal width, 14 apart in a row and between rows, in list order.
+        const QRect first = grid->cardRect(0);
+        for (int i = 1; i < columns; ++i) {
+            const QRect card = grid->cardRect(i);
+            QCOMPARE(card.top(), first.top());
+            QVERIFY(qAbs(card.width() - first.width()) <= 1);
+            QCOMPARE(card.left() - grid->cardRect(i - 1).right() - 1, CardGrid::spacing);
+        }
+        int rowBottom = 0;
+        for (int i = 0; i < columns; ++i) {
+            rowBottom = std::max(rowBottom, grid->cardRect(i).bottom());
+        }
+        QCOMPARE(grid->cardRect(columns).left(), first.left());
+        QCOMPARE(grid->cardRect(columns).top() - rowBottom - 1, CardGrid::spacing);
+        // The cards fill the width the grid gives them, the spacing taken out.
+        const int used = grid->cardRect(columns - 1).right() + 1 - first.left();
+        QVERIFY(used <= grid->viewport()->width());
+        QVERIFY(used >= grid->viewport()->width() - 40);
+    }
+
+    // Every card in sight is exactly as tall as its own layout wants it at its width, so the
+    // measured grid and the widgets agree (long names and schools wrap to a second line).
+    void measuredHeightsMatchTheCards_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one column") << 420;
+        QTest::newRow("two columns") << 700;
+        QTest::newRow("three columns") << 1200;
+    }
+    void measuredHeightsMatchTheCards() {
+        QFETCH(int, width);
+        Window window(QSize(width, 2000));
+        QList<WindowsParticipant> list;
+        const QStringList names{
+            QStringLiteral("Ani"),
+            QStringLiteral("Muhammad Rizky Pratama Wijaya Kusuma Hadiningrat Putra"),
+            QStringLiteral("Siti Nur Aisyah"),
+            QStringLiteral("Bagus Setiawan bin Ahmad Fauzi dari Kecamatan Cibeunying Kaler"),
+            QStringLiteral("  Dewi  "),
+            QStringLiteral("Baris\npertama")};
+        for (int i = 0; i < names.size(); ++i) {
+            WindowsParticipant p = participant(i + 1, names[i]);
+            if (i % 2 == 1) {
+                p.school = QStringLiteral("Universitas Pendidikan Indonesia Fakultas Pendidikan "
+                                          "Teknologi dan Kejuruan");
+            }
+            if (i == 4) {
+                p.school.clear();
+            }
+            list.append(p);
+        }
+        QList<InternshipMentor> mentors;
+        for (int i = 0; i < 4; ++i) {
+            InternshipMentor m = mentor(i + 1, i);
+            if (i == 1) {
+                m.email = QStringLiteral("alamat.surel.yang.sangat.panjang.sekali@"
+                                         "kementerian-pendidikan.example.go.id");
+                m.position.clear();
+            }
+            mentors.append(m);
+        }
+        ParticipantPage page(list, &window.scope);
+        page.setGeometry(0, 0, width, 2000);
+        page.show();
+        MentorPage mentorPage(mentors, &window.scope);
+        mentorPage.setGeometry(0, 0, width, 2000);
+        mentorPage.show();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < list.size(); ++i) {
+            ParticipantCard* card = page.card(i);
+            QVERIFY(card);
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        }
+        for (int i = 0; i < mentors.size(); ++i) {
+            MentorCard* card = mentorPage.card(i);
+            QVERIFY(card);
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        }
+        // The long name takes two lines, the short one.
+        QCOMPARE(page.card(1)->nameLabel()->visibleLines(page.card(1)->nameLabel()->width()).size(),
+                 2);
+        QVERIFY(page.grid()->cardRect(1).height() > page.grid()->cardRect(0).height() ||
+                page.grid()->columns() > 1);
+    }
+
+    // 10,000 participants make only the cards in sight; scrolling makes the next ones.
+    void onlyTheCardsInSightExist() {
+        Window window;
+        ParticipantPage page(participants(10000), &window.scope);
+        page.setGeometry(0, 0, 1100, 800);
+        page.show();
+        CardGrid* grid = page.grid();
+        QList<int> shown = grid->shownIndices();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.first(), 0);
+        QVERIFY(shown.size() < 40);
+        QVERIFY(grid->contentHeight() > 100 * grid->viewport()->height());
+
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        shown = grid->shownIndices();
+        QCOMPARE(shown.last(), 9999);
+        QVERIFY(shown.size() < 40);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(page.findChildren<ParticipantCard*>().size() < 40);
+    }
+
+    // ---- participant cards and sheet
+
+    void participantTexts_data() {
+        QTest::addColumn<bool>("attendedToday");
+        QTest::addColumn<double>("rating");
+        QTest::addColumn<QString>("school");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<QStringList>("profile");
+        QTest::addColumn<QStringList>("attendance");
+        QTest::newRow("attended, rating 4.5")
+            << true << 4.5 << u"SMK Negeri 2 Bandung"_qs
+            << QStringList{u"85% hadir"_qs, u"Nilai A"_qs, u"4.5 ★"_qs}
+            << QStringList{u"07:55"_qs, u"16:05"_qs}
+            << QStringList{u"SMK Negeri 2 Bandung"_qs,
+                           u"Teknik Komputer dan Jaringan"_qs,
+                           u"081231"_qs,
+                           u"85%"_qs,
+                           u"A"_qs,
+                           u"4.5"_qs}
+            << QStringList{u"2024-05-02"_qs, u"07:55"_qs, u"16:05"_qs};
+        QTest::newRow("not today, rating 4, no school")
+            << false << 4.0 << QString() << QStringList{u"85% hadir"_qs, u"Nilai A"_qs, u"4.0 ★"_qs}
+            << QStringList{u"--:--"_qs, u"--:--"_qs}
+            << QStringList{u"-"_qs,      u"Teknik Komputer dan Jaringan"_qs,
+                           u"081231"_qs, u"85%"_qs,
+                           u"A"_qs,      u"4.0"_qs}
+            << QStringList{u"-"_qs, u"--:--"_qs, u"--:--"_qs};
+        QTest::newRow("no rating") << true << 0.0 << u"SMK Negeri 2 Bandung"_qs
+                                   << QStringList{u"85% hadir"_qs, u"Nilai A"_qs, u"0.0 ★"_qs}
+                                   << QStringList{u"07:55"_qs, u"16:05"_qs}
+                                   << QStringList{u"SMK Negeri 2 Bandung"_qs,
+                                                  u"Teknik Komputer dan Jaringan"_qs,
+                                                  u"081231"_qs,
+                                                  u"85%"_qs,
+                                                  u"A"_qs,
+                                                  u"0.0"_qs}
+                                   << QStringList{u"2024-05-02"_qs, u"07:55"_qs, u"16:05"_qs};
+    }
+    void participantTexts() {
+        QFETCH(bool, attendedToday);
+        QFETCH(double, rating);
+        QFETCH(QString, school);
+        QFETCH(QStringList, chips);
+        QFETCH(QStringList, times);
+        QFETCH(QStringList, profile);
+        QFETCH(QStringList, attendance);
+        WindowsParticipant p = participant(1, u"Budi Santoso"_qs);
+        p.school = school;
+        p.performanceRating = rating;
+        if (!attendedToday) {
+            p.attendanceDate.reset();
+            p.checkInTime.reset();
+            p.checkOutTime.reset();
+        }
+
+        Window window;
+        ParticipantPage page({p}, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        ParticipantCard* card = page.card(0);
+        QVERIFY(card);
+        QCOMPARE(card->nameLabel()->plainText(), u"Budi Santoso"_qs);
+        QCOMPARE(card->schoolLabel()->plainText(), school.isEmpty() ? u"-"_qs : school);
+        QCOMPARE(card->avatar()->radius(), 23.0);
+        QCOMPARE(card->avatar()->initials(), u"BS"_qs);
+        QCOMPARE(chipTextsOf(card), chips);
+        QCOMPARE(card->checkIn()->label(), u"Datang"_qs);
+        QCOMPARE(card->checkOut()->label(), u"Pulang"_qs);
+        QCOMPARE((QStringList{card->checkIn()->value(), card->checkOut()->value()}), times);
+
+        QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+        auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->header()->title(), u"Budi Santoso"_qs);
+        QCOMPARE(sheet->avatar()->radius(), 46.0);
+        QCOMPARE(labelsOf(sheet->fields()),
+                 (QStringList{u"Sekolah / Kampus"_qs, u"Jurusan"_qs, u"Nomor HP"_qs, u"Presensi"_qs,
+                              u"Nilai"_qs, u"Rating performa"_qs, u"Tanggal presensi"_qs,
+                              u"Datang"_qs, u"Pulang"_qs}));
+        QCOMPARE(valuesOf(sheet->fields()), profile + attendance);
+    }
+
+    void mentorTexts_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("certifications");
+        QTest::addColumn<QString>("shownPosition");
+        QTest::addColumn<QStringList>("infoLines");
+        QTest::newRow("no position, no certifications")
+            << QString() << 0 << u"Mentor"_qs
+            << QStringList{u"Teknologi Informasi"_qs, u"mentor3@kestrel.test"_qs, u"08113"_qs};
+        QTest::newRow("position and two certifications")
+            << u"Kepala Seksi"_qs << 2 << u"Kepala Seksi"_qs
+            << QStringList{u"Teknologi Informasi"_qs, u"mentor3@kestrel.test"_qs, u"08113"_qs,
+                           u"2 sertifikasi"_qs};
+    }
+    void mentorTexts() {
+        QFETCH(QString, position);
+        QFETCH(int, certifications);
+        QFETCH(QString, shownPosition);
+        QFETCH(QStringList, infoLines);
+        InternshipMentor m = mentor(3, certifications);
+        m.position = position;
+        m.phone = u"08113"_qs;
+
+        Window window;
+        MentorPage page({m}, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        MentorCard* card = page.card(0);
+        QVERIFY(card);
+        QCOMPARE(card->avatar()->radius(), 25.0);
+        QCOMPARE(card->positionLabel()->plainText(), shownPosition);
+        QCOMPARE(infoTextsOf(card), infoLines);
+
+        QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+        auto* sheet = qobject_cast<MentorDetailsSheet*>(window.topPanel());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->header()->title(), m.name);
+        QCOMPARE(labelsOf(sheet->fields()), (QStringList{u"NIP"_qs, u"Bidang"_qs, u"Jabatan"_qs,
+                                                         u"Email"_qs, u"Nomor HP"_qs}));
+        QCOMPARE(sheet->fieldValue(u"Jabatan"_qs), position.isEmpty() ? u"-"_qs : position);
+        QCOMPARE(sheet->certificationRows().size(), certifications);
+        const bool hasHeading = [&] {
+            for (const TitleLabel* label : sheet->findChildren<TitleLabel*>()) {
+                if (label->plainText() == u"Sertifikasi") {
+                    return true;
+                }
+            }
+            return false;
+        }();
+        QCOMPARE(hasHeading, certifications > 0);
+        for (int i = 0; i < certifications; ++i) {
+            const DataRow* row = sheet->certificationRows().at(i);
+            QCOMPARE(row->icon(), Icon::sealCheck);
+            QCOMPARE(row->title(), m.certifications.at(i).name);
+            QCOMPARE(row->subtitle(), i == 1 ? u"-"_qs : m.certifications.at(i).issuer);
+            QVERIFY(!row->badge());
+        }
+    }
+
+    // A click on a mentor's avatar opens the photo viewer when there is a photo and the
+    // detail sheet otherwise; in the sheets, the avatar opens the viewer above the sheet.
+    void avatarClick_data() {
+        QTest::addColumn<std::optional<QString>>("photo");
+        QTest::newRow("no photo") << std::optional<QString>();
+        QTest::newRow("photo") << std::optional<QString>(u"https://127.0.0.1:1/media/m.png"_qs);
+    }
+    void avatarClick() {
+        QFETCH(std::optional<QString>, photo);
+        InternshipMentor m = mentor(5, 1);
+        m.profilePhoto = photo;
+        Window window;
+        MentorPage page({m}, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        MentorCard* card = page.card(0);
+        QVERIFY(card);
+        QTest::mouseClick(card->avatar(), Qt::LeftButton, {}, card->avatar()->rect().center());
+        QWidget* panel = window.topPanel();
+        QVERIFY(panel);
+        if (photo) {
+            auto* viewer = qobject_cast<PhotoViewer*>(panel);
+            QVERIFY(viewer);
+            QCOMPARE(viewer->url(), *photo);
+            ModalOverlay::topmost(&window.scope)->finish();
+            QTRY_VERIFY(!ModalOverlay::topmost(&window.scope));
+            QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+        }
+        auto* sheet = qobject_cast<MentorDetailsSheet*>(window.topPanel());
+        QVERIFY(sheet);
+
+        // The sheet's avatar: the viewer opens above the sheet, and closes back to it.
+        QTest::mouseClick(sheet->avatar(), Qt::LeftButton, {}, sheet->avatar()->rect().center());
+        if (photo) {
+            QVERIFY(qobject_cast<PhotoViewer*>(window.topPanel()));
+            ModalOverlay::topmost(&window.scope)->finish();
+            QTRY_COMPARE(window.topPanel(), static_cast<QWidget*>(sheet));
+        } else {
+            QCOMPARE(window.topPanel(), static_cast<QWidget*>(sheet));
+        }
+
+        // The same for a participant's sheet, opened directly as the dashboard opens it.
+        ModalOverlay::topmost(&window.scope)->finish();
+        QTRY_VERIFY(!ModalOverlay::topmost(&window.scope));
+        WindowsParticipant p = participant(9);
+        p.profilePhoto = photo;
+        showParticipantDetails(&window.scope, p);
+        auto* participantSheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
+        QVERIFY(participantSheet);
+        QTest::mouseClick(participantSheet->avatar(), Qt::LeftButton, {},
+                          participantSheet->avatar()->rect().center());
+        QCOMPARE(qobject_cast<PhotoViewer*>(window.topPanel()) != nullptr, photo.has_value());
+    }
+
+    // The sheets stand 260 from the window's left edge and 50 from the others, at most
+    // 560 × 650; an outside click leaves them open, the close button and Esc close them.
+    void sheetPlacementAndClosing_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide") << QSize(1300, 900);
+        QTest::newRow("narrow") << QSize(760, 520);
+    }
+    void sheetPlacementAndClosing() {
+        QFETCH(QSize, window);
+        Window host(window);
+        ModalOverlay* overlay = showMentorDetails(&host.scope, mentor(1, 6));
+        QVERIFY(overlay);
+        auto* sheet = qobject_cast<MentorDetailsSheet*>(overlay->panel());
+        QVERIFY(sheet);
+        const QRect room = host.scope.rect().marginsRemoved(QMargins(260, 50, 50, 50));
+        QVERIFY(room.contains(sheet->geometry()));
+        QVERIFY(sheet->width() <= 560 && sheet->height() <= 650);
+        QCOMPARE(sheet->width(), std::min(560, room.width()));
+        QCOMPARE(sheet->geometry().center().x(), room.center().x());
+
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(20, overlay->height() / 2));
+        QCOMPARE(ModalOverlay::topmost(&host.scope), overlay);
+        QTest::mouseClick(sheet->header()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!ModalOverlay::topmost(&host.scope));
+
+        overlay = showParticipantDetails(&host.scope, participant(2));
+        QVERIFY(overlay);
+        QTest::keyClick(overlay->panel(), Qt::Key_Escape);
+        QTRY_VERIFY(!ModalOverlay::topmost(&host.scope));
+    }
+
+    // ---- empty lists and the search
+
+    void emptyListsShowTheEmptyState() {
+        Window window;
+        ParticipantPage participantPage({}, &window.scope);
+        QVERIFY(participantPage.isShowingEmptyState());
+        QVERIFY(participantPage.grid()->isHidden());
+        QCOMPARE(participantPage.emptyState()->title(), u"Belum ada peserta"_qs);
+        QCOMPARE(participantPage.emptyState()->message(),
+                 u"Daftar peserta akan muncul setelah data tersedia."_qs);
+        QVERIFY(!participantPage.emptyState()->isCompact());
+
+        MentorPage mentorPage({}, &window.scope);
+        QVERIFY(mentorPage.isShowingEmptyState());
+        QCOMPARE(mentorPage.emptyState()->title(), u"Belum ada mentor"_qs);
+        QCOMPARE(mentorPage.emptyState()->message(),
+                 u"Profil mentor aktif akan muncul di sini."_qs);
+    }
+
+    void searchThatMatchesNothingShowsTheEmptyState() {
+        Window window;
+        const QList<WindowsParticipant> all = participants(50);
+        ParticipantPage page(all, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        QVERIFY(!page.isShowingEmptyState());
+
+        page.setParticipants(entriesAt(all, filterParticipants(all, u"tidak ada yang cocok"_qs)));
+        QVERIFY(page.isShowingEmptyState());
+        QVERIFY(page.grid()->shownIndices().isEmpty());
+
+        page.setParticipants(entriesAt(all, filterParticipants(all, u"nomor 1"_qs)));
+        QVERIFY(!page.isShowingEmptyState());
+        QCOMPARE(page.participants().size(), 11); // 1, 10 to 19
+        QCOMPARE(page.card(0)->nameLabel()->plainText(), u"Peserta Nomor 1"_qs);
+
+        const QList<InternshipMentor> mentors{mentor(1), mentor(2)};
+        MentorPage mentorPage(mentors, &window.scope);
+        mentorPage.setMentors(entriesAt(mentors, filterMentors(mentors, u"zzz"_qs)));
+        QVERIFY(mentorPage.isShowingEmptyState());
+    }
+
+    // A reload or a keystroke keeps the card at the top of the view in place.
+    void newListKeepsTheReadersPlace() {
+        Window window;
+        QList<WindowsParticipant> list = participants(3000);
+        ParticipantPage page(list, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        CardGrid* grid = page.grid();
+        grid->scrollToCard(1500);
+        const int top = grid->shownIndices().first();
+        const int topY = grid->cardRect(top).top();
+        const qint64 topId = list.at(top).id;
+
+        list.remove(0, 30); // ten rows fewer above
+        page.setParticipants(list);
+        const int moved = grid->shownIndices().first();
+        QCOMPARE(page.participants().at(moved).id, topId);
+        QCOMPARE(grid->cardRect(moved).top(), topY);
+    }
+
+    // ---- assistive technology and keyboard
+
+    void cardsReadTheirWholeText() {
+        Window window;
+        WindowsParticipant p = participant(4, u"Siti Nur Aisyah"_qs);
+        p.checkOutTime.reset();
+        ParticipantPage page({p}, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(page.card(0));
+        QVERIFY(card);
+        QCOMPARE(card->role(), QAccessible::Button);
+        QCOMPARE(card->text(QAccessible::Name),
+                 u"Siti Nur Aisyah, SMK Negeri 5 Bandung, 85% hadir, Nilai A, 4.5 ★, Datang 07:55, "
+                 "Pulang --:--"_qs);
+
+        InternshipMentor m = mentor(2, 3);
+        m.position.clear();
+        m.email.clear();
+        MentorPage mentorPage({m}, &window.scope);
+        mentorPage.setGeometry(0, 0, 1000, 700);
+        mentorPage.show();
+        QAccessibleInterface* mentorCard =
+            QAccessible::queryAccessibleInterface(mentorPage.card(0));
+        QCOMPARE(mentorCard->role(), QAccessible::Button);
+        QCOMPARE(mentorCard->text(QAccessible::Name),
+                 u"Mentor Nomor 2, Mentor, Teknologi Informasi, -, 08112, 3 sertifikasi"_qs);
+    }
+
+    void keyboardMovesAndOpens_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void keyboardMovesAndOpens() {
+        QFETCH(int, key);
+        Window window;
+        const QList<WindowsParticipant> list = participants(400);
+        ParticipantPage page(list, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        window.scope.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.scope));
+        CardGrid* grid = page.grid();
+        QCOMPARE(grid->columns(), 3);
+        grid->focusCard(0);
+        QTRY_VERIFY(page.card(0)->hasFocus());
+        const auto press = [grid](Qt::Key key) {
+            QTest::keyClick(grid->cardWidget(grid->currentIndex()), key);
+        };
+
+        press(Qt::Key_Right);
+        QCOMPARE(grid->currentIndex(), 1);
+        press(Qt::Key_Down);
+        QCOMPARE(grid->currentIndex(), 4);
+        press(Qt::Key_Left);
+        QCOMPARE(grid->currentIndex(), 3);
+        press(Qt::Key_Up);
+        QCOMPARE(grid->currentIndex(), 0);
+        press(Qt::Key_Up); // the first row has nothing above
+        QCOMPARE(grid->currentIndex(), 0);
+        QVERIFY(page.card(0)->hasFocus());
+        // Far down the list: the card is made, scrolled into view and focused.
+        press(Qt::Key_End);
+        QCOMPARE(grid->currentIndex(), 399);
+        QVERIFY(page.card(399));
+        QVERIFY(page.card(399)->hasFocus());
+        QVERIFY(grid->viewport()->rect().contains(grid->cardRect(399)));
+        QVERIFY(!page.card(0));
+
+        press(Qt::Key(key));
+        auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->header()->title(), list.at(399).name);
+    }
+
+    // ---- light and dark
+
+    // The cards and the sheets take the theme's colours; with KESTREL_RENDER_DIR set, the
+    // pages and sheets are also written there as PNG files to look at.
+    void pagesFollowTheAppearance_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("light wide") << false << QSize(1240, 820);
+        QTest::newRow("dark wide") << true << QSize(1240, 820);
+        QTest::newRow("light narrow") << false << QSize(600, 760);
+        QTest::newRow("dark narrow") << true << QSize(600, 760);
+    }
+    void pagesFollowTheAppearance() {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        Window window(size);
+        window.scope.setPalette(dark ? darkPalette() : lightPalette());
+        window.scope.setAutoFillBackground(true);
+        QList<WindowsParticipant> list = participants(30);
+        list[1].name = u"Muhammad Rizky Pratama Wijaya Kusuma Hadiningrat"_qs;
+        list[2].checkInTime.reset();
+        list[2].checkOutTime.reset();
+        list[3].school.clear();
+        QList<InternshipMentor> mentors{mentor(1, 2), mentor(2), mentor(3, 1)};
+        mentors[1].position.clear();
+        mentors[1].email.clear();
+
+        const QString dir = qEnvironmentVariable("KESTREL_RENDER_DIR");
+        const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+        const auto save = [&](QWidget* widget, const QString& name) {
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                widget->grab().save(dir + u"/"_qs + name + u"-"_qs + tag + u".png"_qs);
+            }
+        };
+
+        auto* page = new ParticipantPage(list, &window.scope);
+        page->setGeometry(window.scope.rect());
+        page->show();
+        QCoreApplication::processEvents();
+        const QImage image = window.scope.grab().toImage();
+        const QRect box = page->grid()->cardRect(0).translated(page->grid()->viewport()->pos());
+        QCOMPARE(image.pixelColor(box.bottomRight() - QPoint(4, 4)), surface(page->card(0)));
+        QCOMPARE(isDark(page->card(0)), dark);
+        save(&window.scope, u"participants"_qs);
+        // Once the sheet has faded in.
+        QWidget* participantSheet = showParticipantDetails(&window.scope, list.at(2))->panel();
+        QTRY_VERIFY(!participantSheet->graphicsEffect());
+        save(&window.scope, u"participant-sheet"_qs);
+        ModalOverlay::topmost(&window.scope)->finish();
+        delete page;
+
+        auto* mentorPage = new MentorPage(mentors, &window.scope);
+        mentorPage->setGeometry(window.scope.rect());
+        mentorPage->show();
+        QCoreApplication::processEvents();
+        save(&window.scope, u"mentors"_qs);
+        ModalOverlay* overlay = showMentorDetails(&window.scope, mentors.at(0));
+        auto* sheet = qobject_cast<DetailSheet*>(overlay->panel());
+        QTRY_VERIFY(!sheet->graphicsEffect());
+        const QImage sheetImage = sheet->grab().toImage();
+        QCOMPARE(sheetImage.pixelColor(sheet->width() / 2, sheet->height() - 6), surface(sheet));
+        save(&window.scope, u"mentor-sheet"_qs);
+        delete mentorPage;
+    }
+
+    // ---- end to end
+
+    // A mentor signs in to the demo server, reads the participants and the mentors, and opens
+    // a participant's and a mentor's detail sheet from the pages.
+    void mentorOpensPeopleOnTheDemoServer() {
+        TemporarySessionStore store;
+        auto sessions = store.makeService();
+        DemoServer demo;
+        demo.start();
+        ImageLoader::instance().setExtraCaCertificates(
+            {TestServer::certificate(), demo.certificate()});
+        ApiService api(*sessions, demo.settings());
+        const DemoAccount account = demo.account(QStringLiteral("mentor"));
+        const HttpReply signedIn = awaitTask(api.login(account.email, account.password));
+        const QString token = qtText(signedIn.data.at("data").at("token"));
+
+        const QList<WindowsParticipant> people =
+            readWindowsParticipants(awaitTask(api.mentorParticipants(token)).data);
+        const QList<InternshipMentor> mentors =
+            readWindowsMentors(awaitTask(api.activeMentors(token)).data);
+        QVERIFY(!people.isEmpty());
+        QVERIFY(!mentors.isEmpty());
+
+        Window window;
+        ParticipantPage participantPage(people, &window.scope);
+        participantPage.setGeometry(0, 0, 1000, 800);
+        participantPage.show();
+        ParticipantCard* card = participantPage.card(1);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+        auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->header()->title(), people.at(1).name);
+        QStringList expected;
+        for (const auto& [label, value] :
+             participantProfileRows(people.at(1)) + participantAttendanceRows(people.at(1))) {
+            expected << value;
+        }
+        QCOMPARE(valuesOf(sheet->fields()), expected);
+        QTest::mouseClick(sheet->header()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!ModalOverlay::topmost(&window.scope));
+        participantPage.hide();
+
+        MentorPage mentorPage(mentors, &window.scope);
+        mentorPage.setGeometry(0, 0, 1000, 800);
+        mentorPage.show();
+        qsizetype withCertifications = 0;
+        while (withCertifications + 1 < mentors.size() &&
+               mentors.at(withCertifications).certifications.isEmpty()) {
+            ++withCertifications;
+        }
+        const int index = static_cast<int>(withCertifications);
+        mentorPage.grid()->scrollToCard(index);
+        MentorCard* mentorCard = mentorPage.card(index);
+        QVERIFY(mentorCard);
+        QTest::mouseClick(mentorCard, Qt::LeftButton, {}, plainSpot(mentorCard));
+        auto* mentorSheet = qobject_cast<MentorDetailsSheet*>(window.topPanel());
+        QVERIFY(mentorSheet);
+        QCOMPARE(mentorSheet->header()->title(), mentors.at(index).name);
+        QCOMPARE(mentorSheet->certificationRows().size(), mentors.at(index).certifications.size());
+        QCOMPARE(mentorSheet->fieldValue(u"Email"_qs),
+                 mentors.at(index).email.isEmpty() ? u"-"_qs : mentors.at(index).email);
+    }
+};
+
+QTEST_MAIN(TestDirectories)
+#include "tst_directories.moc"
