@@ -47,6 +47,9 @@ enum class Icon {
     plus,
     personCircle, // a person inside a circle (the own profile)
     group,        // three persons (a team)
+    peopleFill,   // two persons, filled
+    chartFill,    // a bar chart, filled
+    documentFill, // a text document, filled
 };
 
 // Every icon, in declaration order (for galleries and tests).
