@@ -1,8 +1,11 @@
 #include "macos/components/avatar.h"
 
 #include "macos/components/image_loader.h"
+#include "macos/overlays/photo_viewer.h"
 #include "macos/style/palette.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -132,4 +135,59 @@ void NetworkAvatar::paintEvent(QPaintEvent*) {
     const qreal side = 2 * radius_;
     const QRectF circle(QRectF(rect()).center() - QPointF(radius_, radius_), QSizeF(side, side));
     paintAvatar(painter, circle, name_, photo_, content() == Content::loading, this);
+}
+
+// ---- PhotoAvatar
+
+PhotoAvatar::PhotoAvatar(const QString& name, std::optional<QString> photoUrl, qreal radius,
+                         QWidget* parent)
+    : NetworkAvatar(name, std::move(photoUrl), radius, parent) {
+    refreshAffordance();
+}
+
+void PhotoAvatar::setPerson(const QString& name, std::optional<QString> photoUrl) {
+    setName(name);
+    setPhotoUrl(std::move(photoUrl));
+    refreshAffordance();
+}
+
+void PhotoAvatar::refreshAffordance() {
+    if (opensPhoto()) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    } else {
+        unsetCursor();
+        setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void PhotoAvatar::openPhoto() {
+    if (const auto url = photoUrl()) {
+        showNetworkPhoto(this, *url);
+    }
+}
+
+void PhotoAvatar::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton && opensPhoto();
+    event->setAccepted(pressed_);
+}
+
+void PhotoAvatar::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    event->setAccepted(pressed_);
+    pressed_ = false;
+    if (click) {
+        openPhoto();
+    }
+}
+
+void PhotoAvatar::keyPressEvent(QKeyEvent* event) {
+    if (opensPhoto() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                         event->key() == Qt::Key_Enter)) {
+        event->accept();
+        openPhoto();
+        return;
+    }
+    NetworkAvatar::keyPressEvent(event);
 }

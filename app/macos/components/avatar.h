@@ -63,3 +63,32 @@ private:
     bool requested_ = false;
     quint64 generation_ = 0;
 };
+
+// An avatar that opens the photo viewer on its photo: a click, or Space or Return when it has
+// the keyboard focus. It does so only when it has a photo address (an empty one too: the
+// viewer then tells that it cannot load it); without one it takes no clicks, so they reach
+// what holds it (a card opens its detail sheet).
+class PhotoAvatar : public NetworkAvatar {
+    Q_OBJECT
+
+public:
+    PhotoAvatar(const QString& name, std::optional<QString> photoUrl, qreal radius,
+                QWidget* parent = nullptr);
+
+    // Shows another person in place.
+    void setPerson(const QString& name, std::optional<QString> photoUrl);
+    // Whether a click opens the viewer.
+    bool opensPhoto() const { return photoUrl().has_value(); }
+    // Opens the viewer over the window, when there is a photo address.
+    void openPhoto();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void refreshAffordance();
+
+    bool pressed_ = false;
+};

@@ -372,6 +372,46 @@ void RowDivider::paintEvent(QPaintEvent*) {
     paintHairline(painter, QPointF(0, y), QPointF(width(), y), divider(this));
 }
 
+// ---- DataRow
+
+DataRow::DataRow(Icon icon, const QString& title, const QString& subtitle, StatusBadge* badge,
+                 QWidget* parent)
+    : RowDivider(new QWidget, parent), badge_(badge) {
+    auto* row = new QHBoxLayout(child());
+    row->setContentsMargins(0, 9, 0, 9);
+    row->setSpacing(11);
+    icon_ = new IconView(icon, 18, textSecondary);
+    title_ = new ElidedLabel(title, uiFont(13, QFont::DemiBold), 2, textPrimary);
+    subtitle_ = new ElidedLabel(subtitle, uiFont(11), 2, textSecondary);
+    for (ElidedLabel* label : {title_, subtitle_}) {
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(1);
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    if (badge_) {
+        row->addWidget(badge_, 0, Qt::AlignVCenter);
+    }
+}
+
+Icon DataRow::icon() const {
+    return icon_->icon();
+}
+
+QString DataRow::title() const {
+    return title_->plainText();
+}
+
+QString DataRow::subtitle() const {
+    return subtitle_->plainText();
+}
+
 // ---- EmptyState
 
 EmptyState::EmptyState(Icon icon, const QString& title, const QString& message, bool compact,

@@ -271,6 +271,31 @@ private:
     QWidget* child_;
 };
 
+// An information row without action: a RowDivider around the icon (18, textSecondary), 11
+// to its right the title (13 semi-bold) above the subtitle (11, textSecondary), and at the
+// right the badge when there is one; 9 of space above and below. The dashboard's latest
+// logbooks and a mentor's certifications are such rows.
+class DataRow : public RowDivider {
+    Q_OBJECT
+
+public:
+    // Takes ownership of `badge`.
+    DataRow(Icon icon, const QString& title, const QString& subtitle, StatusBadge* badge = nullptr,
+            QWidget* parent = nullptr);
+
+    Icon icon() const;
+    QString title() const;
+    QString subtitle() const;
+    // The badge, or nullptr when the row has none.
+    StatusBadge* badge() const { return badge_; }
+
+private:
+    IconView* icon_;
+    ElidedLabel* title_;
+    ElidedLabel* subtitle_;
+    StatusBadge* badge_;
+};
+
 // A centred note for an empty list: the icon (30, textSecondary), the title (titleStyle 15)
 // and the message (12, textSecondary); outer margin 20 when compact, 48 otherwise.
 class EmptyState : public QWidget {

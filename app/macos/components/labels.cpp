@@ -81,16 +81,20 @@ qreal ElidedLabel::lineExtent() const {
 }
 
 QStringList ElidedLabel::visibleLines(int width) const {
-    const QString text = plainText();
+    return wrappedLines(plainText(), font(), maxLines_, width);
+}
+
+QStringList ElidedLabel::wrappedLines(const QString& text, const QFont& font, int maxLines,
+                                      int width) {
     QStringList lines;
     if (text.isEmpty() || width <= 0) {
         return lines;
     }
-    const QFontMetricsF metrics(font());
-    QTextLayout layout(text, font());
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(maxLines_ == 1 ? QTextOption::NoWrap
-                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(maxLines == 1 ? QTextOption::NoWrap
+                                     : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     while (true) {
@@ -99,7 +103,7 @@ QStringList ElidedLabel::visibleLines(int width) const {
             break;
         }
         line.setLineWidth(width);
-        if (maxLines_ > 0 && lines.size() == maxLines_ - 1) {
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
             // The last line takes the rest of the text, cut with an ellipsis if needed.
             const QString rest = text.mid(line.textStart()).simplified();
             lines.append(metrics.elidedText(rest, Qt::ElideRight, width));

@@ -58,6 +58,9 @@ public:
     qreal lineExtent() const;
     // The lines as painted at the given width.
     QStringList visibleLines(int width) const;
+    // The lines that a label of `font` and `maxLines` paints for `text` at `width`.
+    static QStringList wrappedLines(const QString& text, const QFont& font, int maxLines,
+                                    int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

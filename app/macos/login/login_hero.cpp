@@ -1,107 +1,13 @@
 #include "macos/login/login_hero.h"
 
 #include "macos/components/components.h"
+#include "macos/components/flow_layout.h"
 
 #include <QBoxLayout>
-#include <QLayout>
-
-#include <algorithm>
 
 namespace {
 
 constexpr int chipSpacing = 8;
-
-// Lays the role chips out in rows, 8 apart in both directions, starting a new row when the
-// next chip does not fit; each row is centred or aligned to the leading edge.
-class ChipFlowLayout : public QLayout {
-public:
-    explicit ChipFlowLayout(bool centred, QWidget* parent = nullptr)
-        : QLayout(parent), centred_(centred) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~ChipFlowLayout() override {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
-    }
-
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-    // Every chip on one row.
-    QSize sizeHint() const override {
-        int width = 0;
-        int height = 0;
-        for (const QLayoutItem* item : items_) {
-            const QSize hint = item->sizeHint();
-            width += hint.width() + (width > 0 ? chipSpacing : 0);
-            height = std::max(height, hint.height());
-        }
-        return {width, height};
-    }
-
-    // One chip per row, as narrow as the widest chip.
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : items_) {
-            size = size.expandedTo(item->minimumSize());
-        }
-        return size;
-    }
-
-private:
-    // Places the chips in `rect` (when `apply`) and gives the height they take.
-    int arrange(const QRect& rect, bool apply) const {
-        const int available = std::max(0, rect.width());
-        int top = rect.top();
-        qsizetype first = 0;
-        while (first < items_.size()) {
-            // Collect one row.
-            qsizetype end = first;
-            int rowWidth = 0;
-            int rowHeight = 0;
-            while (end < items_.size()) {
-                const QSize hint = items_[end]->sizeHint();
-                const int next = rowWidth + (end > first ? chipSpacing : 0) + hint.width();
-                if (end > first && next > available) {
-                    break;
-                }
-                rowWidth = next;
-                rowHeight = std::max(rowHeight, hint.height());
-                ++end;
-            }
-            if (apply) {
-                int x = rect.left() + (centred_ ? std::max(0, (available - rowWidth) / 2) : 0);
-                for (qsizetype i = first; i < end; ++i) {
-                    const QSize hint = items_[i]->sizeHint();
-                    items_[i]->setGeometry(QRect(QPoint(x, top), hint));
-                    x += hint.width() + chipSpacing;
-                }
-            }
-            top += rowHeight;
-            first = end;
-            if (first < items_.size()) {
-                top += chipSpacing;
-            }
-        }
-        return top - rect.top();
-    }
-
-    bool centred_;
-    QList<QLayoutItem*> items_;
-};
 
 ElidedLabel* heroText(const QString& text, const QFont& font, qreal lineHeight, ColorRole color,
                       bool compact) {
@@ -149,7 +55,7 @@ LoginHero::LoginHero(bool compact, QWidget* parent) : QWidget(parent), compact_(
     texts->addWidget(description_);
     texts->addSpacing(18);
 
-    auto* chips = new ChipFlowLayout(compact);
+    auto* chips = new FlowLayout(chipSpacing, compact);
     for (const QString& role :
          {QStringLiteral("Admin"), QStringLiteral("Mentor"), QStringLiteral("Pembimbing")}) {
         auto* chip = new RoleChip(role);

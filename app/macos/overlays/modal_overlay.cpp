@@ -145,9 +145,11 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalOverlay::layoutPanel() {
-    const QSize available =
-        size().shrunkBy(QMargins(options_.horizontalMargin, options_.verticalMargin,
-                                 options_.horizontalMargin, options_.verticalMargin));
+    const QMargins margins =
+        options_.edgeMargins.value_or(QMargins(options_.horizontalMargin, options_.verticalMargin,
+                                               options_.horizontalMargin, options_.verticalMargin));
+    const QRect room = rect().marginsRemoved(margins);
+    const QSize available = room.size().expandedTo(QSize(0, 0));
     QSize wanted = panel_->sizeHint();
     if (panel_->maximumWidth() < QWIDGETSIZE_MAX) {
         wanted.setWidth(panel_->maximumWidth());
@@ -158,7 +160,7 @@ void ModalOverlay::layoutPanel() {
     }
     wanted = wanted.expandedTo(QSize(1, 1));
     QRect area(QPoint(0, 0), wanted);
-    area.moveCenter(rect().center());
+    area.moveCenter(room.center());
     panel_->setGeometry(area);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QFuture>
+#include <QMargins>
 #include <QPointer>
 #include <QPromise>
 #include <QVariant>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 // A modal view inside the main window: a dim backdrop over the window's content with one
 // centred panel (a sheet, an alert dialog or the photo viewer). The window behind receives no
@@ -23,6 +26,9 @@ public:
         // Least distance between the panel and the window's edges.
         int horizontalMargin = 24;
         int verticalMargin = 24;
+        // Distances from each edge when they differ (the detail sheets keep clear of the
+        // sidebar); replaces the two margins above. The panel is centred in what is left.
+        std::optional<QMargins> edgeMargins;
         // Opacity of the black backdrop.
         qreal dimOpacity = 0.28;
         // Length of the opening transition; 0 opens at once.

@@ -3,13 +3,10 @@
 #include "macos/common/request_error_message.h"
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
-#include "macos/overlays/photo_viewer.h"
 #include "services/api_service.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -25,62 +22,6 @@ constexpr int sheetTopMargin = 70;
 QString valueOrDash(const std::optional<QString>& value) {
     return value ? *value : QStringLiteral("-");
 }
-
-// The profile's avatar: opens the photo viewer when the user has a photo address (an empty
-// address too: the viewer then tells that it cannot load it).
-class ProfileAvatar : public NetworkAvatar {
-public:
-    ProfileAvatar(const AppUser& user, QWidget* parent)
-        : NetworkAvatar(user.name, user.profilePhoto, avatarRadius, parent) {
-        refreshAffordance();
-    }
-
-    void setUser(const AppUser& user) {
-        setName(user.name);
-        setPhotoUrl(user.profilePhoto);
-        refreshAffordance();
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        pressed_ = event->button() == Qt::LeftButton && photoUrl().has_value();
-        event->setAccepted(pressed_);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                           rect().contains(event->position().toPoint());
-        pressed_ = false;
-        if (click) {
-            openPhoto();
-        }
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (photoUrl() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                           event->key() == Qt::Key_Enter)) {
-            openPhoto();
-            return;
-        }
-        NetworkAvatar::keyPressEvent(event);
-    }
-
-private:
-    void refreshAffordance() {
-        if (photoUrl()) {
-            setCursor(Qt::PointingHandCursor);
-            setFocusPolicy(Qt::TabFocus);
-        } else {
-            unsetCursor();
-            setFocusPolicy(Qt::NoFocus);
-        }
-    }
-    void openPhoto() {
-        if (const auto url = photoUrl()) {
-            showNetworkPhoto(this, *url);
-        }
-    }
-
-    bool pressed_ = false;
-};
 
 QLineEdit* makeProfileInput(const QString& text, QWidget* owner) {
     auto* input = new QLineEdit(text, owner);
@@ -152,7 +93,7 @@ ProfilePage::ProfilePage(const AppUser& user, std::function<void()> onEdit, QWid
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(22);
-    avatar_ = new ProfileAvatar(user_, content);
+    avatar_ = new PhotoAvatar(user_.name, user_.profilePhoto, avatarRadius, content);
     row->addWidget(avatar_, 0, Qt::AlignTop);
 
     fieldColumn_ = new QVBoxLayout;
@@ -181,7 +122,7 @@ void ProfilePage::setUser(const AppUser& user) {
         return;
     }
     user_ = user;
-    static_cast<ProfileAvatar*>(avatar_)->setUser(user_);
+    avatar_->setPerson(user_.name, user_.profilePhoto);
     showFields();
 }
 

@@ -18,7 +18,7 @@ class AccentButton;
 class ApiService;
 class InlineNotice;
 class ModalOverlay;
-class NetworkAvatar;
+class PhotoAvatar;
 class ProfileField;
 class QLineEdit;
 class QPushButton;
@@ -42,7 +42,7 @@ public:
     void setUser(const AppUser& user);
 
     const AppUser& user() const { return user_; }
-    NetworkAvatar* avatar() const { return avatar_; }
+    PhotoAvatar* avatar() const { return avatar_; }
     QPushButton* editButton() const { return editButton_; }
     const QList<ProfileField*>& fields() const { return fields_; }
 
@@ -51,7 +51,7 @@ private:
 
     AppUser user_;
     std::function<void()> onEdit_;
-    NetworkAvatar* avatar_ = nullptr;
+    PhotoAvatar* avatar_ = nullptr;
     QVBoxLayout* fieldColumn_ = nullptr;
     QList<ProfileField*> fields_;
     QPushButton* editButton_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <cmath>
+
 namespace {
 
 constexpr qreal strokeWidth = 1.7;
@@ -251,6 +253,25 @@ IconShape shapeOf(Icon icon) {
         s.stroked = circle(12, 12, 9);
         s.stroked.addPath(polyline({{8, 12.3}, {11, 15.3}, {16.2, 9}}));
         break;
+    case Icon::sealCheck: {
+        // A rosette of twelve points around the centre with a check mark inside.
+        QPainterPath seal;
+        constexpr int points = 12;
+        for (int i = 0; i < 2 * points; ++i) {
+            const qreal angle = M_PI * i / points - M_PI / 2;
+            const qreal radius = i % 2 == 0 ? 9.6 : 8.0;
+            const QPointF point(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
+            if (i == 0) {
+                seal.moveTo(point);
+            } else {
+                seal.lineTo(point);
+            }
+        }
+        seal.closeSubpath();
+        s.stroked = seal;
+        s.stroked.addPath(polyline({{8.4, 12.2}, {11, 14.8}, {15.8, 9.4}}));
+        break;
+    }
     case Icon::photo:
         s.stroked = roundedRect(3, 5, 18, 14, 2.2);
         s.stroked.addPath(polyline({{3.5, 17}, {9.5, 11.5}, {13, 15}, {15.5, 12.5}, {20.5, 17}}));
@@ -454,6 +475,8 @@ QString iconName(Icon icon) {
         return QStringLiteral("checkmark");
     case Icon::checkmarkCircle:
         return QStringLiteral("checkmark-circle");
+    case Icon::sealCheck:
+        return QStringLiteral("seal-check");
     case Icon::photo:
         return QStringLiteral("photo");
     case Icon::info:

@@ -34,6 +34,7 @@ enum class Icon {
     document,
     checkmark,
     checkmarkCircle,
+    sealCheck, // a serrated seal with a check mark (a certification)
     photo,
     info,
     tray,

@@ -1,0 +1,213 @@
+#include "macos/sheets/detail_sheets.h"
+
+#include "macos/components/components.h"
+#include "macos/overlays/modal_overlay.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal sheetRadius = 11;
+constexpr qreal avatarRadius = 46;
+// Clear of the sidebar on the left, and of the window's edges elsewhere.
+const QMargins sheetMargins(260, 50, 50, 50);
+
+QString orDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString orDash(const std::optional<QString>& text) {
+    return text ? *text : QStringLiteral("-");
+}
+
+QString orNoTime(const std::optional<QString>& time) {
+    return time.value_or(QStringLiteral("--:--"));
+}
+
+// A hairline across the body.
+class Hairline : public QWidget {
+public:
+    Hairline() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(divider(this), 0.5));
+        painter.drawLine(QPointF(0, 0.25), QPointF(width(), 0.25));
+    }
+};
+
+ModalOverlay* openDetailSheet(QWidget* context, DetailSheet* sheet) {
+    if (!context) {
+        delete sheet;
+        return nullptr;
+    }
+    ModalOverlay::Options options;
+    options.closeOnOutsideClick = false;
+    options.edgeMargins = sheetMargins;
+    return ModalOverlay::open(context, sheet, options);
+}
+
+} // namespace
+
+// ---- Rows
+
+QString ratingText(double rating) {
+    return QString::number(rating, 'f', 1);
+}
+
+QList<std::pair<QString, QString>> participantProfileRows(const WindowsParticipant& participant) {
+    return {
+        {QStringLiteral("Sekolah / Kampus"), orDash(participant.school)},
+        {QStringLiteral("Jurusan"), orDash(participant.major)},
+        {QStringLiteral("Nomor HP"), orDash(participant.phone)},
+        {QStringLiteral("Presensi"),
+         QString::number(participant.attendancePercent) + QLatin1Char('%')},
+        {QStringLiteral("Nilai"), participant.grade},
+        {QStringLiteral("Rating performa"), ratingText(participant.performanceRating)},
+    };
+}
+
+QList<std::pair<QString, QString>>
+participantAttendanceRows(const WindowsParticipant& participant) {
+    return {
+        {QStringLiteral("Tanggal presensi"), orDash(participant.attendanceDate)},
+        {QStringLiteral("Datang"), orNoTime(participant.checkInTime)},
+        {QStringLiteral("Pulang"), orNoTime(participant.checkOutTime)},
+    };
+}
+
+QList<std::pair<QString, QString>> mentorProfileRows(const InternshipMentor& mentor) {
+    return {
+        {QStringLiteral("NIP"), orDash(mentor.nip)},
+        {QStringLiteral("Bidang"), orDash(mentor.division)},
+        {QStringLiteral("Jabatan"), orDash(mentor.position)},
+        {QStringLiteral("Email"), orDash(mentor.email)},
+        {QStringLiteral("Nomor HP"), orDash(mentor.phone)},
+    };
+}
+
+// ---- DetailSheet
+
+DetailSheet::DetailSheet(const QString& name, const std::optional<QString>& photoUrl,
+                         QWidget* parent)
+    : QWidget(parent) {
+    setMaximumSize(maxWidth, maxHeight);
+    setAccessibleName(name);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_ = new SheetHeader(name, [this] { closeSheet(); });
+    layout->addWidget(header_);
+
+    body_ = new QWidget;
+    body_->setAutoFillBackground(false);
+    bodyLayout_ = new QVBoxLayout(body_);
+    bodyLayout_->setContentsMargins(24, 20, 24, 12);
+    bodyLayout_->setSpacing(0);
+    avatar_ = new PhotoAvatar(name, photoUrl, avatarRadius);
+    bodyLayout_->addWidget(avatar_, 0, Qt::AlignHCenter);
+    bodyLayout_->addSpacing(18);
+
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setWidget(body_);
+    layout->addWidget(scroll_, 1);
+}
+
+void DetailSheet::addFields(const QList<std::pair<QString, QString>>& rows) {
+    for (const auto& [label, value] : rows) {
+        auto* field = new ProfileField(label, value);
+        bodyLayout_->addWidget(field);
+        fields_.append(field);
+    }
+}
+
+void DetailSheet::addDivider() {
+    bodyLayout_->addSpacing(3);
+    bodyLayout_->addWidget(new Hairline);
+    bodyLayout_->addSpacing(14);
+}
+
+QString DetailSheet::fieldValue(const QString& label) const {
+    for (const ProfileField* field : fields_) {
+        if (field->label() == label) {
+            return field->value();
+        }
+    }
+    return {};
+}
+
+void DetailSheet::closeSheet() {
+    if (auto* overlay = qobject_cast<ModalOverlay*>(parentWidget())) {
+        overlay->finish();
+    } else {
+        hide();
+    }
+}
+
+QSize DetailSheet::sizeHint() const {
+    // As tall as the body at full width, up to the most the sheet may take; it scrolls beyond.
+    const QLayout* body = body_->layout();
+    const int bodyHeight = body->hasHeightForWidth() ? body->totalHeightForWidth(maxWidth)
+                                                     : body->totalSizeHint().height();
+    const int headerHeight = std::max(header_->sizeHint().height(), header_->minimumHeight());
+    return {maxWidth, std::min(maxHeight, headerHeight + bodyHeight)};
+}
+
+void DetailSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(divider(this), 0.5));
+    painter.setBrush(surface(this));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), sheetRadius,
+                            sheetRadius);
+}
+
+// ---- ParticipantDetailsSheet
+
+ParticipantDetailsSheet::ParticipantDetailsSheet(const WindowsParticipant& participant,
+                                                 QWidget* parent)
+    : DetailSheet(participant.name, participant.profilePhoto, parent) {
+    addFields(participantProfileRows(participant));
+    addDivider();
+    addFields(participantAttendanceRows(participant));
+    bodyLayout()->addStretch(1);
+}
+
+// ---- MentorDetailsSheet
+
+MentorDetailsSheet::MentorDetailsSheet(const InternshipMentor& mentor, QWidget* parent)
+    : DetailSheet(mentor.name, mentor.profilePhoto, parent) {
+    addFields(mentorProfileRows(mentor));
+    if (!mentor.certifications.isEmpty()) {
+        addDivider();
+        bodyLayout()->addWidget(new TitleLabel(QStringLiteral("Sertifikasi"), 15), 0,
+                                Qt::AlignLeft);
+        bodyLayout()->addSpacing(4);
+        for (const MentorCertification& certification : mentor.certifications) {
+            auto* row = new DataRow(Icon::sealCheck, orDash(certification.name),
+                                    orDash(certification.issuer));
+            bodyLayout()->addWidget(row);
+            certifications_.append(row);
+        }
+    }
+    bodyLayout()->addStretch(1);
+}
+
+// ---- Opening
+
+ModalOverlay* showParticipantDetails(QWidget* context, const WindowsParticipant& participant) {
+    return openDetailSheet(context, new ParticipantDetailsSheet(participant));
+}
+
+ModalOverlay* showMentorDetails(QWidget* context, const InternshipMentor& mentor) {
+    return openDetailSheet(context, new MentorDetailsSheet(mentor));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "models/internship_mentor.h"
+#include "windows/windows_models.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+
+class DataRow;
+class ModalOverlay;
+class PhotoAvatar;
+class ProfileField;
+class QScrollArea;
+class QVBoxLayout;
+class SheetHeader;
+
+// The fields of the participant detail sheet as (label, value), in order: school, major,
+// phone, attendance, grade and rating; then, under a divider, today's attendance.
+QList<std::pair<QString, QString>> participantProfileRows(const WindowsParticipant& participant);
+QList<std::pair<QString, QString>> participantAttendanceRows(const WindowsParticipant& participant);
+// The fields of the mentor detail sheet: NIP, field, position, e-mail and phone, "-" when
+// empty.
+QList<std::pair<QString, QString>> mentorProfileRows(const InternshipMentor& mentor);
+
+// A rating with one digit after the decimal point ("4.0", "4.5").
+QString ratingText(double rating);
+
+// Everything the client knows about one person, in a modal sheet at most 560 × 650: the
+// header with the name and its close button, and a scrolling body with the avatar (radius
+// 46, opening the photo viewer when there is a photo) over the fields. It shows the record
+// it was opened with and does not follow later loads.
+class DetailSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int maxWidth = 560;
+    static constexpr int maxHeight = 650;
+
+    SheetHeader* header() const { return header_; }
+    PhotoAvatar* avatar() const { return avatar_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    const QList<ProfileField*>& fields() const { return fields_; }
+    // The value shown for `label`; empty when the sheet has no such field.
+    QString fieldValue(const QString& label) const;
+    // Closes the sheet (what its close button does).
+    void closeSheet();
+
+    QSize sizeHint() const override;
+
+protected:
+    DetailSheet(const QString& name, const std::optional<QString>& photoUrl,
+                QWidget* parent = nullptr);
+
+    void addFields(const QList<std::pair<QString, QString>>& rows);
+    // A hairline across the body, with room above and below.
+    void addDivider();
+    QVBoxLayout* bodyLayout() const { return bodyLayout_; }
+
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SheetHeader* header_;
+    PhotoAvatar* avatar_;
+    QWidget* body_;
+    QVBoxLayout* bodyLayout_;
+    QScrollArea* scroll_;
+    QList<ProfileField*> fields_;
+};
+
+// The participant's fields in two tables with a divider between them.
+class ParticipantDetailsSheet : public DetailSheet {
+    Q_OBJECT
+
+public:
+    explicit ParticipantDetailsSheet(const WindowsParticipant& participant,
+                                     QWidget* parent = nullptr);
+};
+
+// The mentor's fields and, when the mentor has certifications, "Sertifikasi" with one row
+// per certification.
+class MentorDetailsSheet : public DetailSheet {
+    Q_OBJECT
+
+public:
+    explicit MentorDetailsSheet(const InternshipMentor& mentor, QWidget* parent = nullptr);
+
+    // The certification rows, in the mentor's order; empty without certifications.
+    const QList<DataRow*>& certificationRows() const { return certifications_; }
+
+private:
+    QList<DataRow*> certifications_;
+};
+
+// Open the detail sheet over the window that holds `context` and return at once; an outside
+// click does not close it, its close button and Esc do. The sheet stands 260 from the
+// window's left edge (clear of the sidebar) and 50 from the others. The participant sheet
+// is opened by the participant cards and by the dashboard's attendance rows.
+ModalOverlay* showParticipantDetails(QWidget* context, const WindowsParticipant& participant);
+ModalOverlay* showMentorDetails(QWidget* context, const InternshipMentor& mentor);
