@@ -413,6 +413,29 @@ IconShape shapeOf(Icon icon) {
         s.filled.addPath(fold);
         break;
     }
+    case Icon::sealCheckFill: {
+        QPainterPath seal;
+        constexpr int points = 12;
+        for (int i = 0; i < 2 * points; ++i) {
+            const qreal angle = M_PI * i / points - M_PI / 2;
+            const qreal radius = i % 2 == 0 ? 10.4 : 8.8;
+            const QPointF point(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
+            if (i == 0) {
+                seal.moveTo(point);
+            } else {
+                seal.lineTo(point);
+            }
+        }
+        seal.closeSubpath();
+        QPen checkPen;
+        checkPen.setWidthF(2.2);
+        checkPen.setCapStyle(Qt::RoundCap);
+        checkPen.setJoinStyle(Qt::RoundJoin);
+        const QPainterPath check = QPainterPathStroker(checkPen).createStroke(
+            polyline({{8.2, 12.3}, {10.9, 15}, {15.9, 9.3}}));
+        s.filled = seal.subtracted(check);
+        break;
+    }
     }
     return s;
 }
@@ -421,7 +444,7 @@ IconShape shapeOf(Icon icon) {
 
 QList<Icon> allIcons() {
     QList<Icon> icons;
-    for (int i = 0; i <= static_cast<int>(Icon::documentFill); ++i) {
+    for (int i = 0; i <= static_cast<int>(Icon::sealCheckFill); ++i) {
         icons.append(static_cast<Icon>(i));
     }
     return icons;
@@ -509,6 +532,8 @@ QString iconName(Icon icon) {
         return QStringLiteral("chart-fill");
     case Icon::documentFill:
         return QStringLiteral("document-fill");
+    case Icon::sealCheckFill:
+        return QStringLiteral("seal-check-fill");
     }
     return {};
 }
