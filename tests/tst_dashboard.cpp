@@ -350,6 +350,10 @@ private slots:
                                          previous->mapTo(page, QPoint(0, 0)).y();
             const qreal top = section->cardRect().top() + section->mapTo(page, QPoint(0, 0)).y();
             QCOMPARE(top - previousBottom, 22.0);
+            // Visible edges on the page's edges, like the text above.
+            QCOMPARE(section->mapTo(page, QPoint(0, 0)).x() + section->cardRect().left(), 0.0);
+            QCOMPARE(section->mapTo(page, QPoint(0, 0)).x() + section->cardRect().right(),
+                     qreal(page->width()));
             previous = section;
         }
     }
@@ -528,8 +532,16 @@ private slots:
 
         page->setData(userNamed(QStringLiteral("Budi Santoso")), {}, {}, {}, Json::object(), {});
         QCOMPARE(page->attendanceSection(), nullptr);
-        QVERIFY(page->desktopInfoSection() != nullptr);
-        QVERIFY(page->desktopInfoSection()->isVisible());
+        SectionCard* info = page->desktopInfoSection();
+        QVERIFY(info != nullptr);
+        QVERIFY(info->isVisible());
+        // Laid out in place of the attendance: 22 under the trend panel, card to card.
+        const auto infoGap = [&] {
+            SolidCard* trend = page->trendPanel();
+            return info->mapTo(page, QPoint(0, 0)).y() + info->cardRect().top() -
+                   (trend->mapTo(page, QPoint(0, 0)).y() + trend->cardRect().bottom());
+        };
+        QTRY_COMPARE(infoGap(), 22.0);
     }
 
     // ---- end to end

@@ -71,6 +71,48 @@ QAccessibleInterface* attendanceRowAccessibleFactory(const QString& className, Q
     return nullptr;
 }
 
+// The page's section cards, one under the other, with their visible edges on the column's
+// edges: the cards reach sideways into the room kept for their shadows, which lies beyond
+// the column. (A layout cannot place its items outside its widget.)
+class CardColumn : public QWidget {
+public:
+    CardColumn() : inner_(new QWidget(this)), layout_(new QVBoxLayout(inner_)) {
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QVBoxLayout* cardLayout() const { return layout_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return inner_->heightForWidth(width + bleed()); }
+    QSize sizeHint() const override { return inner_->sizeHint() - QSize(bleed(), 0); }
+    QSize minimumSizeHint() const override { return {0, inner_->minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        placeInner();
+    }
+    bool event(QEvent* event) override {
+        // The cards changed what they need (a section shown or hidden): so does the column.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeInner();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    static int bleed() { return shadowRoom().left() + shadowRoom().right(); }
+    void placeInner() { inner_->setGeometry(-shadowRoom().left(), 0, width() + bleed(), height()); }
+
+    QWidget* inner_;
+    QVBoxLayout* layout_;
+};
+
 } // namespace
 
 QString dashboardGreeting(const QString& name) {
@@ -380,12 +422,9 @@ DashboardPage::DashboardPage(const AppUser& user, const QList<WindowsParticipant
     metrics_ = new MetricGrid;
     column->addWidget(metrics_);
 
-    // The cards stand with their visible edges on the page's edges; their shadows reach
-    // beyond.
-    auto* cards = new QVBoxLayout;
-    cards->setContentsMargins(-room.left(), 0, -room.right(), 0);
-    cards->setSpacing(0);
-    cards->addSpacing(sectionGap - room.bottom() - room.top());
+    column->addSpacing(sectionGap - room.bottom() - room.top());
+    auto* cardColumn = new CardColumn;
+    QVBoxLayout* cards = cardColumn->cardLayout();
     trend_ = new AttendanceTrendPanel({});
     cards->addWidget(trend_);
     attendanceSlot_ = makeSlot(this);
@@ -394,7 +433,7 @@ DashboardPage::DashboardPage(const AppUser& user, const QList<WindowsParticipant
     cards->addWidget(attendanceSlot_);
     cards->addWidget(infoSlot_);
     cards->addWidget(logbookSlot_);
-    column->addLayout(cards);
+    column->addWidget(cardColumn);
     column->addStretch(1);
 
     setData(user, participants, logbooks, mentors, summary, attendanceTrend);
