@@ -137,6 +137,9 @@ private slots:
         QTest::newRow("day first") << QStringLiteral("13/05/2024") << QStringLiteral("13/05/2024");
         QTest::newRow("trailing words")
             << QStringLiteral("2024-05-13 besok") << QStringLiteral("2024-05-13 besok");
+        QTest::newRow("letters for the year")
+            << QStringLiteral("abcd-05-13") << QStringLiteral("abcd-05-13");
+        QTest::newRow("month 13") << QStringLiteral("2024-13-01") << QStringLiteral("2024-13-01");
         QTest::newRow("empty") << QString() << QString();
     }
     void textRules() {

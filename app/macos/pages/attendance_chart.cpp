@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
@@ -37,6 +38,8 @@ constexpr QSizeF dateLabelBox(56, 16);
 constexpr qreal labelFontSize = 10;
 // Space kept between two date labels when the days stand too close for all of them.
 constexpr qreal dateLabelGap = 6;
+// Room kept free between a label and the canvas's left and right edges.
+constexpr qreal labelEdge = 4;
 
 QFont labelFont() {
     static const QFont font = uiFont(labelFontSize);
@@ -171,17 +174,29 @@ QString clockFromMinutes(int minutes) {
 }
 
 QString shortDate(const QString& text) {
+    const auto digits = [&text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9') {
+                return -1;
+            }
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
     // Year-month-day, then optionally a time ("T" or a blank, hours, minutes, seconds with a
     // fraction, and a zone), as an ISO 8601 reader takes it.
-    static const QRegularExpression iso(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ]\d{2}(?::?\d{2}(?::?\d{2}(?:[.,]\d+)?)?)?)"
-                       R"((?:\s*(?:Z|[+-]\d{2}(?::?\d{2})?))?)?$)"));
-    const QRegularExpressionMatch match = iso.match(text);
-    if (!match.hasMatch()) {
+    static const QRegularExpression timePart(QStringLiteral(
+        R"(^[T ]\d{2}(?::?\d{2}(?::?\d{2}(?:[.,]\d+)?)?)?(?:\s*(?:Z|[+-]\d{2}(?::?\d{2})?))?$)"));
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-' ||
+        (text.size() > 10 && !timePart.match(QStringView(text).mid(10)).hasMatch())) {
         return text;
     }
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                     match.captured(3).toInt());
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    const QDate date = year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
     if (!date.isValid()) {
         return text;
     }
@@ -311,14 +326,19 @@ void AttendanceChartPainter::paint(QPainter& canvas, const QSizeF& size) const {
     canvas.setRenderHint(QPainter::TextAntialiasing);
     canvas.setFont(labelFont());
 
-    // The grid and its clock labels, the top of the range on the top line.
+    // The grid and its clock labels, the top of the range on the top line. Each line lies on
+    // whole device pixels (a 0.5 line is one pixel at half strength at a ratio of 1, one full
+    // pixel at 2), so it is filled as such: antialiasing a long thin line costs far more.
     const QStringList clocks = gridLabels(range);
-    canvas.setPen(QPen(gridColor_, gridWidth, Qt::SolidLine, Qt::FlatCap));
+    const qreal deviceRows = std::max<qreal>(1, std::round(gridWidth * ratio));
+    const QColor gridFill = withOpacity(gridColor_, std::min<qreal>(1, gridWidth * ratio));
+    canvas.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i <= 4; ++i) {
         const qreal y = plotTop + plotHeight * i / 4;
-        const qreal lineY = snapHairline(y, gridWidth, ratio);
-        canvas.drawLine(QPointF(plotLeft, lineY), QPointF(plotRight, lineY));
+        const qreal top = snapHairline(y, gridWidth, ratio) - deviceRows / ratio / 2;
+        canvas.fillRect(QRectF(plotLeft, top, plotRight - plotLeft, deviceRows / ratio), gridFill);
     }
+    canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setPen(labelColor_);
     for (int i = 0; i <= 4; ++i) {
         const qreal y = plotTop + plotHeight * i / 4;
@@ -328,22 +348,22 @@ void AttendanceChartPainter::paint(QPainter& canvas, const QSizeF& size) const {
     // A date under every day; when the days stand closer than the dates are wide, every
     // second (third, ...) one, so that none is written over another.
     const qreal step = stepAt(size);
-    int stride = 1;
-    if (step > 0) {
-        const QFontMetricsF metrics(canvas.font());
-        qreal widest = 0;
-        for (const WindowsAttendanceTrend& day : attendanceTrend_) {
-            widest = std::max(widest, std::min(metrics.horizontalAdvance(shortDate(day.date)),
-                                               dateLabelBox.width()));
-        }
-        stride = std::max(1, static_cast<int>(std::ceil((widest + dateLabelGap) / step)));
+    const QFontMetricsF metrics(canvas.font());
+    QVarLengthArray<QString, 64> dates;
+    QVarLengthArray<qreal, 64> advances;
+    qreal widest = 0;
+    for (const WindowsAttendanceTrend& day : attendanceTrend_) {
+        dates.append(shortDate(day.date));
+        advances.append(metrics.horizontalAdvance(dates.back()));
+        widest = std::max(widest, std::min(advances.back(), dateLabelBox.width()));
     }
+    const int stride =
+        step > 0 ? std::max(1, static_cast<int>(std::ceil((widest + dateLabelGap) / step))) : 1;
     const qreal dateTop = plotTop + plotHeight + 9;
     for (int i = 0; i < attendanceTrend_.size(); i += stride) {
         const qreal x = plotLeft + i * step;
-        paintLabel(canvas, shortDate(attendanceTrend_[i].date),
-                   QPointF(x - dateLabelBox.width() / 2, dateTop), dateLabelBox, Qt::AlignHCenter,
-                   width);
+        paintLabel(canvas, dates[i], QPointF(x - dateLabelBox.width() / 2, dateTop), dateLabelBox,
+                   Qt::AlignHCenter, width, advances[i]);
     }
 
     // Check-out last, so that it lies on top where the lines meet.
@@ -357,9 +377,9 @@ void AttendanceChartPainter::paint(QPainter& canvas, const QSizeF& size) const {
 void AttendanceChartPainter::paintSeries(QPainter& canvas, const QColor& color, int bottom,
                                          int span, Value value, qreal plotHeight,
                                          qreal step) const {
-    // The points of this series; a path would fold a lone point into the next stretch.
+    // The points of this series and the segments that join neighbouring days.
     QVarLengthArray<QPointF, 64> points;
-    QPainterPath line;
+    QVarLengthArray<QLineF, 64> segments;
     bool joined = false;
     for (int i = 0; i < attendanceTrend_.size(); ++i) {
         const std::optional<int>& minutes = attendanceTrend_.at(i).*value;
@@ -370,40 +390,64 @@ void AttendanceChartPainter::paintSeries(QPainter& canvas, const QColor& color, 
         const qreal t = std::clamp(static_cast<qreal>(*minutes - bottom) / span, 0.0, 1.0);
         const QPointF point(plotLeft + i * step, plotTop + plotHeight - t * plotHeight);
         if (joined) {
-            line.lineTo(point);
-        } else {
-            line.moveTo(point);
+            segments.append(QLineF(points.back(), point));
         }
         joined = true;
         points.append(point);
     }
-    canvas.setPen(QPen(color, seriesWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // Each segment on its own: for an opaque colour that is the stretch stroked as one path,
+    // and the rasteriser takes short segments in a fraction of the time a line across the
+    // whole plot takes. The round caps and joins of the line lie inside the dots (radius
+    // 3.5 around every point, the line's half width is 1.125), so plain ends draw the same
+    // picture without flattening two arcs per segment.
+    canvas.setPen(QPen(color, seriesWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawPath(line);
+    canvas.drawLines(segments.constData(), static_cast<int>(segments.size()));
 
-    // A dot on every point: a value between two missing days shows as a dot of its own.
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(color);
+    // A dot on every point: a value between two missing days shows as a dot of its own. The
+    // dot is drawn once and copied to each point's nearest device pixel (at most half a
+    // device pixel away).
+    const qreal ratio = canvasRatio(canvas);
+    const int side = static_cast<int>(std::ceil((2 * dotRadius + 2) * ratio));
+    QImage dot(side, side, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    {
+        QPainter sprite(&dot);
+        sprite.setRenderHint(QPainter::Antialiasing);
+        sprite.setPen(Qt::NoPen);
+        sprite.setBrush(color);
+        sprite.drawEllipse(QPointF(side / 2.0, side / 2.0), dotRadius * ratio, dotRadius * ratio);
+    }
+    dot.setDevicePixelRatio(ratio);
+    const qreal half = side / 2.0;
     for (const QPointF& point : points) {
-        canvas.drawEllipse(point, dotRadius, dotRadius);
+        const QPointF corner(std::round(point.x() * ratio - half) / ratio,
+                             std::round(point.y() * ratio - half) / ratio);
+        canvas.drawImage(corner, dot);
     }
 }
 
 void AttendanceChartPainter::paintLabel(QPainter& canvas, const QString& text,
                                         const QPointF& topLeft, const QSizeF& size,
-                                        Qt::Alignment alignment, qreal canvasWidth) {
+                                        Qt::Alignment alignment, qreal canvasWidth,
+                                        std::optional<qreal> advance) {
     const QFontMetricsF metrics(canvas.font());
-    // A text wider than its box ends in an ellipsis.
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, size.width());
-    const qreal textWidth = metrics.horizontalAdvance(shown);
+    QString shown = text;
+    qreal textWidth = advance ? *advance : metrics.horizontalAdvance(text);
+    if (textWidth > size.width()) {
+        // A text wider than its box ends in an ellipsis.
+        shown = metrics.elidedText(text, Qt::ElideRight, size.width());
+        textWidth = metrics.horizontalAdvance(shown);
+    }
     qreal x = topLeft.x();
     if (alignment & Qt::AlignRight) {
         x += size.width() - textWidth;
     } else if (alignment & Qt::AlignHCenter) {
         x += (size.width() - textWidth) / 2;
     }
-    // The dates of the first and the last day stay whole inside the canvas.
-    x = std::clamp(x, 0.0, std::max(0.0, canvasWidth - textWidth));
+    // The dates of the first and the last day stay whole inside the canvas, clear of the
+    // focus ring along its edges.
+    x = std::clamp(x, labelEdge, std::max(labelEdge, canvasWidth - labelEdge - textWidth));
     canvas.drawText(QPointF(x, topLeft.y() + metrics.ascent()), shown);
 }
 

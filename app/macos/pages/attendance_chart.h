@@ -94,8 +94,10 @@ private:
 
     void paintSeries(QPainter& canvas, const QColor& color, int bottom, int span, Value value,
                      qreal plotHeight, qreal step) const;
+    // `advance` is the text's width when it has been measured already.
     static void paintLabel(QPainter& canvas, const QString& text, const QPointF& topLeft,
-                           const QSizeF& size, Qt::Alignment alignment, qreal canvasWidth);
+                           const QSizeF& size, Qt::Alignment alignment, qreal canvasWidth,
+                           std::optional<qreal> advance = std::nullopt);
 
     QList<WindowsAttendanceTrend> attendanceTrend_;
     QColor checkInColor_;
