@@ -1,9 +1,22 @@
 #include "macos/pages/dashboard_metrics.h"
 
+#include <algorithm>
+
 namespace {
 
+// The status lower-cased reads "dinilai". Lower-casing never shortens a text, so only seven
+// characters can; plain ASCII is compared in place, without a lower-cased copy.
 bool isGraded(const WindowsLogbook& logbook) {
-    return logbook.status.toLower() == u"dinilai";
+    const QString& status = logbook.status;
+    if (status.size() != 7) {
+        return false;
+    }
+    const bool ascii =
+        std::all_of(status.cbegin(), status.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        return QStringView(status).compare(QLatin1String("dinilai"), Qt::CaseInsensitive) == 0;
+    }
+    return status.toLower() == u"dinilai";
 }
 
 } // namespace
