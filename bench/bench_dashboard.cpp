@@ -147,10 +147,11 @@ struct Window {
     DashboardPage* page = nullptr;
     QImage frame{windowSize, QImage::Format_ARGB32_Premultiplied};
 
-    Window() {
+    // The page with the first `count` participants and logbooks.
+    explicit Window(qsizetype count = entryCount) {
         const Data& d = data();
-        page = new DashboardPage(d.user, d.participants, d.logbooks, d.mentors, Json::object(),
-                                 d.trend, &host().scope);
+        page = new DashboardPage(d.user, d.participants.mid(0, count), d.logbooks.mid(0, count),
+                                 d.mentors, Json::object(), d.trend, &host().scope);
         page->setGeometry(QRect(QPoint(0, 0), windowSize));
         page->show();
     }
@@ -169,24 +170,27 @@ template <typename T> QList<T> freshCopy(const QList<T>& list) {
     return QList<T>(list.cbegin(), list.cend());
 }
 
+// Building the page and painting its first frame, with 10,000 participants and logbooks and,
+// for comparison, with 10 of each: the page makes the same 8 + 5 rows either way.
 void buildAndPaint(benchmark::State& state) {
     data();
+    const qsizetype count = state.range(0);
     std::unique_ptr<Window> window;
     for (auto _ : state) {
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
-        window = std::make_unique<Window>();
+        window = std::make_unique<Window>(count);
         window->paint();
         benchmark::DoNotOptimize(window->frame.constBits());
     }
     if (window && window->page->attendanceRows().size() != 8) {
         state.SkipWithError("not eight attendance rows");
     }
-    state.counters["participants"] = entryCount;
-    state.counters["logbooks"] = entryCount;
+    state.counters["participants"] = static_cast<double>(count);
+    state.counters["logbooks"] = static_cast<double>(count);
 }
-BENCHMARK(buildAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(buildAndPaint)->Arg(10)->Arg(entryCount)->Unit(benchmark::kMillisecond);
 
 // The minute's reload: new lists with the same records, applied to the page and painted.
 void reloadAndPaint(benchmark::State& state) {
