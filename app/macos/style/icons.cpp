@@ -51,6 +51,21 @@ QPainterPath personShape(qreal cx, qreal headY, qreal headR, qreal shoulderHalf,
     return path;
 }
 
+// A person's head and shoulders as one filled shape, the shoulders closed at the bottom.
+QPainterPath filledPerson(qreal cx, qreal headY, qreal headR, qreal shoulderHalf, qreal top,
+                          qreal bottom) {
+    QPainterPath body;
+    body.moveTo(cx - shoulderHalf, bottom - 1.2);
+    body.cubicTo(cx - shoulderHalf, top + 1.5, cx - shoulderHalf * 0.55, top, cx, top);
+    body.cubicTo(cx + shoulderHalf * 0.55, top, cx + shoulderHalf, top + 1.5, cx + shoulderHalf,
+                 bottom - 1.2);
+    body.quadTo(cx + shoulderHalf, bottom, cx + shoulderHalf - 1.2, bottom);
+    body.lineTo(cx - shoulderHalf + 1.2, bottom);
+    body.quadTo(cx - shoulderHalf, bottom, cx - shoulderHalf, bottom - 1.2);
+    body.closeSubpath();
+    return body.united(circle(cx, headY, headR));
+}
+
 // An exclamation mark cut out of a filled shape.
 void addExclamation(QPainterPath& path, qreal top, qreal bottom, qreal dotY) {
     path.addRoundedRect(QRectF(11.0, top, 2.0, bottom - top), 1.0, 1.0);
@@ -356,6 +371,71 @@ IconShape shapeOf(Icon icon) {
         s.stroked.addPath(sides);
         break;
     }
+    case Icon::peopleFill: {
+        // The person behind is cut back around the one in front, so both read as shapes.
+        const QPainterPath front = filledPerson(9, 8.2, 3.7, 6.8, 13.4, 20.8);
+        const QPainterPath back = filledPerson(16.4, 7, 3.1, 5.6, 12, 18.6);
+        QPen gapPen;
+        gapPen.setWidthF(3.0);
+        const QPainterPath gap = QPainterPathStroker(gapPen).createStroke(front).united(front);
+        s.filled = front.united(back.subtracted(gap));
+        break;
+    }
+    case Icon::chartFill:
+        s.filled = roundedRect(3.5, 12, 4.6, 8.5, 1.3);
+        s.filled.addPath(roundedRect(9.7, 4.5, 4.6, 16, 1.3));
+        s.filled.addPath(roundedRect(15.9, 8.5, 4.6, 12, 1.3));
+        break;
+    case Icon::documentFill: {
+        // The page with its corner folded over; the lines of text are cut out of it.
+        QPainterPath page;
+        page.moveTo(7, 2.5);
+        page.lineTo(12.6, 2.5);
+        page.lineTo(12.6, 7.2);
+        page.quadTo(12.6, 8.9, 14.3, 8.9);
+        page.lineTo(19.5, 8.9);
+        page.lineTo(19.5, 19.5);
+        page.quadTo(19.5, 21.5, 17.5, 21.5);
+        page.lineTo(7, 21.5);
+        page.quadTo(5, 21.5, 5, 19.5);
+        page.lineTo(5, 4.5);
+        page.quadTo(5, 2.5, 7, 2.5);
+        page.closeSubpath();
+        page.addRoundedRect(QRectF(8.2, 12, 8, 1.7), 0.85, 0.85);
+        page.addRoundedRect(QRectF(8.2, 15.6, 8, 1.7), 0.85, 0.85);
+        QPainterPath fold;
+        fold.moveTo(14.2, 2.9);
+        fold.lineTo(19.1, 7.4);
+        fold.lineTo(14.9, 7.4);
+        fold.quadTo(14.2, 7.4, 14.2, 6.7);
+        fold.closeSubpath();
+        s.filled = page;
+        s.filled.addPath(fold);
+        break;
+    }
+    case Icon::sealCheckFill: {
+        QPainterPath seal;
+        constexpr int points = 12;
+        for (int i = 0; i < 2 * points; ++i) {
+            const qreal angle = M_PI * i / points - M_PI / 2;
+            const qreal radius = i % 2 == 0 ? 10.4 : 8.8;
+            const QPointF point(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
+            if (i == 0) {
+                seal.moveTo(point);
+            } else {
+                seal.lineTo(point);
+            }
+        }
+        seal.closeSubpath();
+        QPen checkPen;
+        checkPen.setWidthF(2.2);
+        checkPen.setCapStyle(Qt::RoundCap);
+        checkPen.setJoinStyle(Qt::RoundJoin);
+        const QPainterPath check = QPainterPathStroker(checkPen).createStroke(
+            polyline({{8.2, 12.3}, {10.9, 15}, {15.9, 9.3}}));
+        s.filled = seal.subtracted(check);
+        break;
+    }
     }
     return s;
 }
@@ -364,7 +444,7 @@ IconShape shapeOf(Icon icon) {
 
 QList<Icon> allIcons() {
     QList<Icon> icons;
-    for (int i = 0; i <= static_cast<int>(Icon::group); ++i) {
+    for (int i = 0; i <= static_cast<int>(Icon::sealCheckFill); ++i) {
         icons.append(static_cast<Icon>(i));
     }
     return icons;

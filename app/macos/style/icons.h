@@ -45,8 +45,12 @@ enum class Icon {
     chevronRight,
     chevronDown,
     plus,
-    personCircle, // a person inside a circle (the own profile)
-    group,        // three persons (a team)
+    personCircle,  // a person inside a circle (the own profile)
+    group,         // three persons (a team)
+    peopleFill,    // two persons, filled
+    chartFill,     // a bar chart, filled
+    documentFill,  // a text document, filled
+    sealCheckFill, // a serrated seal, filled, with a check mark cut out
 };
 
 // Every icon, in declaration order (for galleries and tests).
