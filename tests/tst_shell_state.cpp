@@ -1,6 +1,9 @@
 #include "macos/components/components.h"
 #include "macos/components/spinner.h"
+#include "macos/pages/dashboard_page.h"
 #include "macos/pages/logbook_page.h"
+#include "macos/pages/mentor_page.h"
+#include "macos/pages/participant_page.h"
 #include "macos/pages/profile_page.h"
 #include "macos/pages/summary_page.h"
 #include "macos/shell/shell_content.h"
@@ -533,9 +536,14 @@ void TestShellState::pagesOfEachRole() {
         case PageId::profile:
             QVERIFY(qobject_cast<ProfilePage*>(page));
             break;
-        default:
-            // Still to come: the heading above an empty page.
-            QCOMPARE(page->objectName(), QStringLiteral("emptyPage"));
+        case PageId::dashboard:
+            QVERIFY(qobject_cast<DashboardPage*>(page));
+            break;
+        case PageId::participants:
+            QVERIFY(qobject_cast<ParticipantPage*>(page));
+            break;
+        case PageId::mentors:
+            QVERIFY(qobject_cast<MentorPage*>(page));
             break;
         }
     }

@@ -1,6 +1,9 @@
 #include "macos/shell/shell_pages.h"
 
+#include "macos/pages/dashboard_page.h"
 #include "macos/pages/logbook_page.h"
+#include "macos/pages/mentor_page.h"
+#include "macos/pages/participant_page.h"
 #include "macos/pages/profile_page.h"
 #include "macos/pages/summary_page.h"
 #include "macos/shell/shell_state.h"
@@ -24,13 +27,35 @@ PageBinding bind(PageInputs follows, std::function<Page*(MacosShellState&)> crea
     return binding;
 }
 
-// A page still to come: the heading stands alone above an empty page.
-PageBinding placeholderPage() {
-    return bind<QWidget>({}, [](MacosShellState&) {
-        auto* placeholder = new QWidget;
-        placeholder->setObjectName(QStringLiteral("emptyPage"));
-        return placeholder;
-    });
+// The dashboard shows the whole of the role's data whatever the search text says, and greets
+// the user by name.
+PageBinding dashboardPage() {
+    return bind<DashboardPage>(
+        PageInput::data | PageInput::user,
+        [](MacosShellState& shell) {
+            return new DashboardPage(shell.user(), shell.participants(), shell.logbooks(),
+                                     shell.mentors(), shell.summary(), shell.attendanceTrend());
+        },
+        [](DashboardPage& page, MacosShellState& shell) {
+            page.setData(shell.user(), shell.participants(), shell.logbooks(), shell.mentors(),
+                         shell.summary(), shell.attendanceTrend());
+        });
+}
+
+PageBinding participantPage() {
+    return bind<ParticipantPage>(
+        PageInput::data | PageInput::search,
+        [](MacosShellState& shell) { return new ParticipantPage(shell.filteredParticipants()); },
+        [](ParticipantPage& page, MacosShellState& shell) {
+            page.setParticipants(shell.filteredParticipants());
+        });
+}
+
+PageBinding mentorPage() {
+    return bind<MentorPage>(
+        PageInput::data | PageInput::search,
+        [](MacosShellState& shell) { return new MentorPage(shell.filteredMentors()); },
+        [](MentorPage& page, MacosShellState& shell) { page.setMentors(shell.filteredMentors()); });
 }
 
 PageBinding logbookPage() {
@@ -77,13 +102,12 @@ constexpr bool notSearchable = false;
 const QList<ShellPage>& pageTable() {
     static const QList<ShellPage> table{
         {PageId::dashboard, QStringLiteral("Dashboard"), Icon::house, notSearchable,
-         placeholderPage()},
+         dashboardPage()},
         {PageId::participants, QStringLiteral("Peserta"), Icon::people, searchable,
-         placeholderPage()},
+         participantPage()},
         {PageId::logbooks, QStringLiteral("Review Logbook"), Icon::document, searchable,
          logbookPage()},
-        {PageId::mentors, QStringLiteral("Daftar Mentor"), Icon::group, searchable,
-         placeholderPage()},
+        {PageId::mentors, QStringLiteral("Daftar Mentor"), Icon::group, searchable, mentorPage()},
         {PageId::summary, QStringLiteral("Ringkasan Sistem"), Icon::chart, notSearchable,
          summaryPage()},
         {PageId::profile, QStringLiteral("Profil"), Icon::personCircle, notSearchable,
