@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -94,6 +95,36 @@ private slots:
         QCOMPARE(second.claim(), SingleInstance::Role::secondary);
         QVERIFY(second.requestRaise());
         QTRY_COMPARE(raised.count(), 1);
+    }
+
+    void unfinishedLockFileIsTakenOver() {
+        QTemporaryDir root;
+        const QString lock = root.filePath(QStringLiteral("instance.lock"));
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly)); // empty: its writer never got to the process id
+        file.close();
+        // While it may still be being written, it stands.
+        {
+            SingleInstance early(root.path());
+            QCOMPARE(early.claim(), SingleInstance::Role::secondary);
+        }
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        SingleInstance successor(root.path());
+        QCOMPARE(successor.claim(), SingleInstance::Role::primary);
+    }
+
+    void withoutADirectoryItRunsUnguarded() {
+        QTemporaryDir root;
+        QFile plainFile(root.filePath(QStringLiteral("file")));
+        QVERIFY(plainFile.open(QIODevice::WriteOnly));
+        plainFile.close();
+        SingleInstance below(root.filePath(QStringLiteral("file/id.kestrel.desktop")));
+        QCOMPARE(below.claim(), SingleInstance::Role::unguarded);
+        SingleInstance none{QString()};
+        QCOMPARE(none.claim(), SingleInstance::Role::unguarded);
     }
 
     void socketNameIsAHashOfTheDirectory_data() {

@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,6 +21,9 @@ namespace {
 const QByteArray raiseMessage = QByteArrayLiteral("raise\n");
 // Nothing longer than the one message is read from a connection.
 constexpr qsizetype maximumMessage = 64;
+// A running instance writes its process id into the lock file the moment it creates it; a
+// lock file that is older than this and has none was never completed.
+constexpr qint64 unreadableLockAge = 10;
 
 } // namespace
 
@@ -33,8 +37,12 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::defaultDirectory() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' +
-           QStringLiteral(KESTREL_APP_ID);
+    const QString dataLocation =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataLocation.isEmpty()) {
+        return {};
+    }
+    return dataLocation + u'/' + QStringLiteral(KESTREL_APP_ID);
 }
 
 QString SingleInstance::serverNameFor(const QString& directory) {
@@ -49,15 +57,27 @@ QString SingleInstance::serverNameFor(const QString& directory) {
 }
 
 SingleInstance::Role SingleInstance::claim() {
-    if (!QDir().mkpath(directory_)) {
+    if (directory_.isEmpty() || !QDir().mkpath(directory_)) {
         role_ = Role::unguarded;
         return role_;
     }
-    lock_ = std::make_unique<QLockFile>(directory_ + QStringLiteral("/instance.lock"));
+    const QString lockPath = directory_ + QStringLiteral("/instance.lock");
+    lock_ = std::make_unique<QLockFile>(lockPath);
     // The lock lasts as long as its process, however long that is: only a lock whose process
     // is gone counts as stale (Qt checks the process id recorded in the file).
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    bool locked = lock_->tryLock(0);
+    if (!locked && lock_->error() == QLockFile::LockFailedError &&
+        !lock_->getLockInfo(nullptr, nullptr, nullptr) &&
+        QFileInfo(lockPath).lastModified().secsTo(QDateTime::currentDateTime()) >
+            unreadableLockAge) {
+        // A lock file without a process id (cut short by a full disk or a crash while it was
+        // written) names no instance; left alone it would block every later start. Qt removes
+        // it only when no process holds it.
+        lock_->removeStaleLockFile();
+        locked = lock_->tryLock(0);
+    }
+    if (locked) {
         role_ = Role::primary;
         listen();
     } else if (lock_->error() == QLockFile::LockFailedError) {

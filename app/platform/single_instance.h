@@ -15,17 +15,17 @@ class QLockFile;
 // ends.
 //
 // The instance that holds the lock file "instance.lock" in the application data directory is
-// the running one; a lock left behind by a process that no longer runs (killed, crashed) is
-// taken over. The running instance listens on a local socket whose name is a hash of the user
-// and the data directory, so the name never carries a path and differs between users; only
-// the owner may connect. The one message is the line "raise".
+// the running one; a lock left behind by a process that no longer runs (killed, crashed), or
+// one that was never completed, is taken over. The running instance listens on a local socket whose
+// name is a hash of the user and the data directory, so the name never carries a path and differs
+// between users; only the owner may connect. The one message is the line "raise".
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
         primary,   // this process holds the lock and answers raise requests
         secondary, // another process holds the lock
-        unguarded, // the lock file cannot be created (unwritable directory): run unguarded
+        unguarded, // no lock file can be created (no data directory): run unguarded
     };
 
     // `directory` holds the lock file; it is created when missing.
