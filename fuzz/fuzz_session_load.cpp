@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<AppSession> session = fuzz::runTask(service.load());
 
     const QByteArray user = parts.constFirst();
-    const bool userEmpty = user.isEmpty() || user == QByteArrayLiteral("\xEF\xBB\xBF");
+    // A byte order mark alone is a character, not an empty file.
+    const bool userEmpty = user.isEmpty();
     std::size_t remaining = 0;
     for (const QString& key : keys) {
         remaining += QFile::exists(fileOf(key)) ? 1 : 0;
