@@ -6,6 +6,7 @@
 #include "macos/style/palette.h"
 #include "main_macos.h"
 #include "platform/accessibility_settings_reader.h"
+#include "platform/single_instance.h"
 #include "services/errors.h"
 #include "services/server_settings.h"
 
@@ -34,6 +35,15 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("file")});
     parser.process(application);
 
+    // One instance per user: a second start brings the running window to the front and ends.
+    SingleInstance instance(SingleInstance::defaultDirectory());
+    if (instance.claim() == SingleInstance::Role::secondary) {
+        if (!instance.requestRaise()) {
+            QTextStream(stderr) << "kestrel: Kestrel sudah berjalan.\n";
+        }
+        return 0;
+    }
+
     ServerSettings settings;
     try {
         settings = ServerSettings::fromApplication();
@@ -49,6 +59,15 @@ int main(int argc, char* argv[]) {
     QApplication::setFont(uiFont(13));
 
     MainWindow window;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window]() {
+        // Before its first showing the window comes up on its own once it is ready.
+        if (window.isVisible()) {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        }
+    });
     installAccessibilityChannelHandler();
     // The entry point completes once the window's showing is scheduled; the event loop does
     // the rest.

@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 // The text form is shared by the account reader, the monitoring records and the summary
 // page; a wrong digit here shows up everywhere.
 class TestJsonValue : public QObject {
@@ -44,6 +47,66 @@ private slots:
         const Json object = parseJson(R"({ "b" : 1, "a" : [ 1.0 , "x" ] })");
         QCOMPARE(compactJson(object), QByteArray(R"({"b":1,"a":[1.0,"x"]})"));
         QVERIFY(parseJson("{").is_discarded());
+    }
+
+    // Reals print in plain decimal notation, never with an exponent, always with a fraction,
+    // and with the shortest digits that read back to the same double.
+    void realTextForm_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        const auto zeros = [](int count) { return QString(count, u'0'); };
+        QTest::newRow("whole") << QByteArray("4.0") << QStringLiteral("4.0");
+        QTest::newRow("tenth") << QByteArray("0.1") << QStringLiteral("0.1");
+        QTest::newRow("exponent in the reply") << QByteArray("4.5e1") << QStringLiteral("45.0");
+        QTest::newRow("1e15") << QByteArray("1e15") << QStringLiteral("1000000000000000.0");
+        QTest::newRow("1e16") << QByteArray("1e16") << QStringLiteral("10000000000000000.0");
+        QTest::newRow("1e21") << QByteArray("1e21")
+                              << QStringLiteral("1") + zeros(21) + QStringLiteral(".0");
+        QTest::newRow("large with fraction")
+            << QByteArray("123456789012.5") << QStringLiteral("123456789012.5");
+        QTest::newRow("1e-4") << QByteArray("0.0001") << QStringLiteral("0.0001");
+        QTest::newRow("1e-5") << QByteArray("1e-5") << QStringLiteral("0.00001");
+        QTest::newRow("small with digits")
+            << QByteArray("1.25e-7") << QStringLiteral("0.000000125");
+        QTest::newRow("negative") << QByteArray("-85.5") << QStringLiteral("-85.5");
+        QTest::newRow("negative small") << QByteArray("-1e-5") << QStringLiteral("-0.00001");
+        QTest::newRow("negative large")
+            << QByteArray("-2.5e20") << QStringLiteral("-250000000000000000000.0");
+        QTest::newRow("zero") << QByteArray("0.0") << QStringLiteral("0.0");
+        QTest::newRow("negative zero") << QByteArray("-0.0") << QStringLiteral("-0.0");
+        QTest::newRow("shortest digits")
+            << QByteArray("0.30000000000000004") << QStringLiteral("0.30000000000000004");
+        QTest::newRow("rounded in the reply")
+            << QByteArray("0.1000000000000000000001") << QStringLiteral("0.1");
+        QTest::newRow("1e300") << QByteArray("1e300")
+                               << QStringLiteral("1") + zeros(300) + QStringLiteral(".0");
+        QTest::newRow("largest double")
+            << QByteArray("1.7976931348623157e308")
+            << QStringLiteral("17976931348623157") + zeros(292) + QStringLiteral(".0");
+        QTest::newRow("smallest subnormal")
+            << QByteArray("5e-324") << QStringLiteral("0.") + zeros(323) + u'5';
+        QTest::newRow("integer beyond 1e15 stays an integer")
+            << QByteArray("10000000000000000") << QStringLiteral("10000000000000000");
+    }
+    void realTextForm() {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        const Json value = parseJson(json);
+        QCOMPARE(jsonText(value), text);
+        if (value.is_number_float()) {
+            // The text reads back to the very same double.
+            QCOMPARE(parseJson(text.toUtf8()).get<double>(), value.get<double>());
+            QCOMPARE(std::signbit(parseJson(text.toUtf8()).get<double>()),
+                     std::signbit(value.get<double>()));
+        }
+    }
+
+    void realsWithoutJsonFormGiveEmptyText() {
+        // Only code can build these; the JSON writer turns them into null, and so does the text.
+        QCOMPARE(jsonText(Json(std::numeric_limits<double>::quiet_NaN())), QString());
+        QCOMPARE(jsonText(Json(std::numeric_limits<double>::infinity())), QString());
+        QCOMPARE(jsonText(Json(-std::numeric_limits<double>::infinity())), QString());
+        QCOMPARE(compactJson(Json(std::numeric_limits<double>::infinity())), QByteArray("null"));
     }
 };
 

@@ -193,11 +193,22 @@ private slots:
         QTest::newRow("not json") << QByteArray("bukan json");
         QTest::newRow("text id") << QByteArray(R"({"id": "12"})");
         QTest::newRow("not utf-8") << QByteArray("{\"name\": \"\xff\"}");
+        QTest::newRow("character cut off at the end") << QByteArray("{}\xe2\x82");
+        QTest::newRow("only a cut-off character") << QByteArray("\xc3");
     }
     void brokenUserFileClearsTheStore() {
         QFETCH(QByteArray, user);
         awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
         put(userKey, user);
+        QVERIFY(!load());
+        for (const QString& key : allKeys) {
+            QVERIFY2(!QFile::exists(fileOf(key)), qPrintable(key));
+        }
+    }
+
+    void cutOffTokenFileClearsTheStore() {
+        QCoro::waitFor(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        put(tokenKey, "abc\xe2\x82");
         QVERIFY(!load());
         for (const QString& key : allKeys) {
             QVERIFY2(!QFile::exists(fileOf(key)), qPrintable(key));

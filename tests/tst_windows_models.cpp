@@ -127,9 +127,11 @@ private slots:
         QTest::newRow("object") << QByteArray(R"({"a": 1})") << qint64(0)
                                 << QStringLiteral(R"({"a":1})");
         QTest::newRow("huge real")
-            << jsonBytes(1e300) << std::numeric_limits<qint64>::max() << QStringLiteral("1e+300");
+            << jsonBytes(1e300) << std::numeric_limits<qint64>::max()
+            << QStringLiteral("1") + QString(300, u'0') + QStringLiteral(".0");
         QTest::newRow("huge negative real")
-            << jsonBytes(-1e300) << std::numeric_limits<qint64>::min() << QStringLiteral("-1e+300");
+            << jsonBytes(-1e300) << std::numeric_limits<qint64>::min()
+            << QStringLiteral("-1") + QString(300, u'0') + QStringLiteral(".0");
         QTest::newRow("largest unsigned")
             << QByteArray("18446744073709551615") << std::numeric_limits<qint64>::max()
             << QStringLiteral("18446744073709551615");

@@ -2,9 +2,64 @@
 
 #include <QByteArray>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// A real in plain decimal notation with at least one digit after the point: the shortest
+// digits that read back to the same double, placed without an exponent ("4.0", "0.00001",
+// "1000000000000000.0"). Not-a-number and the infinities have no JSON form (the writer turns
+// them into null), so they give the empty text as null does.
+QString realText(double real) {
+    if (!std::isfinite(real)) {
+        return {};
+    }
+    // The shortest round-trip digits in scientific form: "-d.ddde+XX".
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific);
+    if (error != std::errc()) {
+        return {};
+    }
+    const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+    const std::size_t e = scientific.find('e');
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
+                    scientific.data() + scientific.size(), exponent);
+    const bool negative = scientific.front() == '-';
+    std::string digits;
+    for (const char c : scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+        if (c != '.') {
+            digits += c;
+        }
+    }
+
+    std::string text = negative ? "-" : "";
+    if (exponent >= 0) {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            text += digits;
+            text.append(whole - digits.size(), '0');
+            text += ".0";
+        } else {
+            text += digits.substr(0, whole);
+            text += '.';
+            text += digits.substr(whole);
+        }
+    } else {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-exponent - 1), '0');
+        text += digits;
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
 
 QString jsonText(const Json& value) {
     switch (value.type()) {
@@ -15,11 +70,12 @@ QString jsonText(const Json& value) {
         return {};
     case Json::value_t::boolean:
         return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_float:
+        return realText(value.get<double>());
     default:
-        // Integers print their digits; reals print the shortest form that reads back the
-        // same, always with a fraction or an exponent ("4.0", "0.1", "1e+21"). A text inside
-        // an array or object that is not valid UTF-8 prints with replacement characters
-        // instead of throwing: reading a value never fails.
+        // Integers print their digits. A text inside an array or object that is not valid
+        // UTF-8 prints with replacement characters instead of throwing: reading a value never
+        // fails.
         return qtText(value.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
 }

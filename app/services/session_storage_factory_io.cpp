@@ -98,7 +98,10 @@ QCoro::Task<std::optional<QString>> MacosFileSessionStorage::read(QString key) {
     if (file.error() != QFileDevice::NoError) {
         throw FileSystemError(text(readFailed), path);
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a character cut off at the end of the file is an error too, not left pending
+    // in the decoder (which would drop the bytes silently).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
     QString value = decoder(bytes);
     if (decoder.hasError()) {
         throw FormatError(QStringLiteral("File sesi bukan teks UTF-8."));
