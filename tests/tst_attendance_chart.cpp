@@ -66,7 +66,7 @@ bool paintedIn(const QImage& image, QPointF point, QRgb color) {
            std::abs(pixel.blue() - wanted.blue()) <= 40;
 }
 
-// Where the plot puts a value, from the spec of the drawing: P = H − 46.
+// Where the plot puts a value, by the chart's geometry: P = H − 46.
 qreal valueY(int minutes, int bottom, int span, qreal height) {
     const qreal plot = height - 46;
     return 12 + plot - static_cast<qreal>(minutes - bottom) / span * plot;
