@@ -393,9 +393,9 @@ private slots:
         QFETCH(QString, feedback);
         server->on("POST", gradeRequestPath(), ScriptedReply::json(200, R"({"success":true})"));
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(
-            runReviewSheet(window->content, logbookWith(5), *api, QStringLiteral("akses-1")),
-            result);
+        auto running = recordResult(runReviewSheet(window->content, logbookWith(5), *api,
+                                                   [] { return QStringLiteral("akses-1"); }),
+                                    result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(feedback);
@@ -445,8 +445,9 @@ private slots:
         WindowsLogbook logbook = logbookWith(31);
         logbook.fieldRating = storedRating;
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(
-            runReviewSheet(window->content, logbook, *api, QStringLiteral("akses-1")), result);
+        auto running = recordResult(runReviewSheet(window->content, logbook, *api,
+                                                   [] { return QStringLiteral("akses-1"); }),
+                                    result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->gradeBox()->setCurrentIndex(3);
@@ -494,9 +495,9 @@ private slots:
                 403,
                 R"({"success":false,"message":"Logbook ini bukan milik peserta bimbingan Anda."})"));
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(
-            runReviewSheet(window->content, logbookWith(9), *api, QStringLiteral("akses-1")),
-            result);
+        auto running = recordResult(runReviewSheet(window->content, logbookWith(9), *api,
+                                                   [] { return QStringLiteral("akses-1"); }),
+                                    result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->gradeBox()->setCurrentIndex(0);
@@ -562,9 +563,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window->scope));
         before->setFocus();
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(
-            runReviewSheet(window->content, logbookWith(6), *api, QStringLiteral("akses-1")),
-            result);
+        auto running = recordResult(runReviewSheet(window->content, logbookWith(6), *api,
+                                                   [] { return QStringLiteral("akses-1"); }),
+                                    result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Tidak jadi"));
@@ -686,9 +687,9 @@ private slots:
     // Each evidence file opens the photo viewer on its address, over the sheet, which stays.
     void evidenceOpensInTheViewer() {
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(
-            runReviewSheet(window->content, logbookWith(23), *api, QStringLiteral("akses-1")),
-            result);
+        auto running = recordResult(runReviewSheet(window->content, logbookWith(23), *api,
+                                                   [] { return QStringLiteral("akses-1"); }),
+                                    result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         const auto cards = sheet->evidenceList()->findChildren<HoverCard*>();
@@ -754,8 +755,9 @@ private slots:
         LogbookPage page(
             before,
             [&](const WindowsLogbook& logbook) {
-                running.emplace(
-                    recordResult(runReviewSheet(window->content, logbook, demoApi, token), result));
+                running.emplace(recordResult(
+                    runReviewSheet(window->content, logbook, demoApi, [token] { return token; }),
+                    result));
             },
             window->content);
         page.setGeometry(window->content->rect());

@@ -1,3 +1,4 @@
+#include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/components/spinner.h"
 #include "macos/pages/dashboard_page.h"
@@ -6,6 +7,7 @@
 #include "macos/pages/participant_page.h"
 #include "macos/pages/profile_page.h"
 #include "macos/pages/summary_page.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
@@ -14,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +50,7 @@ private slots:
     void pagesOfEachRole();
     void failedSignOutOfABackgroundLoadIsShown_data();
     void failedSignOutOfABackgroundLoadIsShown();
+    void gradeUsesTheTokenRenewedWhileTheSheetWasOpen();
 };
 
 void TestShellState::loadsTheCallsOfTheRoleTogether_data() {
@@ -591,4 +595,38 @@ void TestShellState::failedSignOutOfABackgroundLoadIsShown() {
 }
 
 QTEST_MAIN(TestShellState)
+// A session renewed while the grading sheet is open (the gate hands the shell the new tokens)
+// is the one the grade goes out with: the old token would be refused, and a second renewal
+// with the rotated refresh token would end the session.
+void TestShellState::gradeUsesTheTokenRenewedWhileTheSheetWasOpen() {
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    scriptMentor();
+    const QString gradePath = TestServer::apiPath(QStringLiteral("logbook/nilai/"));
+    server->on("POST", gradePath, ScriptedReply::json(200, R"({"success":true})"));
+    makeApi(server->settings());
+    const AppSession opened = storeSession(UserRole::mentor);
+    makeShell(opened);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(state().lastUpdated());
+    QTRY_VERIFY(!state().refreshing());
+    QVERIFY(!state().logbooks().isEmpty());
+
+    auto review = captureTask(state().reviewLogbook(state().logbooks().first()));
+    ReviewSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = window->findChild<ReviewSheet*>()));
+    AppSession renewed = opened;
+    renewed.accessToken = QStringLiteral("akses-2");
+    renewed.refreshToken = QStringLiteral("segar-2");
+    state().setSession(renewed);
+
+    sheet->noteEdit()->setPlainText(QStringLiteral("Rapi dan lengkap."));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QVERIFY(awaitTask(std::move(review)).succeeded());
+
+    const QList<RecordedRequest> grades = server->requestsTo(gradePath);
+    QCOMPARE(grades.size(), 1);
+    QCOMPARE(grades.first().header("Authorization"), QByteArray("Bearer akses-2"));
+}
+
 #include "tst_shell_state.moc"

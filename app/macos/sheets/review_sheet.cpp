@@ -426,12 +426,12 @@ QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
 }
 
 QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
-                                 QString token) {
+                                 std::function<QString()> currentToken) {
     const qint64 logbookId = logbook.id;
-    auto* sheet = new ReviewSheet(
-        logbook, [&api, token, logbookId](QString grade, qint64 rating, QString note) {
-            return sendGrade(api, token, logbookId, std::move(grade), rating, std::move(note));
-        });
+    auto* sheet = new ReviewSheet(logbook, [&api, currentToken,
+                                            logbookId](QString grade, qint64 rating, QString note) {
+        return sendGrade(api, currentToken(), logbookId, std::move(grade), rating, std::move(note));
+    });
     const bool saved = co_await runReviewSheet(context, sheet);
     co_return saved;
 }

@@ -129,8 +129,9 @@ private:
 QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet);
 
 // The shell's `reviewLogbook` up to its result: opens the grading sheet for `logbook` over
-// `context`, saves through ApiService::gradeLogbook with `token`, and completes with true when
-// the grade was stored (the shell then shows the toast and reloads) and false when the sheet
-// was closed without saving.
+// `context`, saves through ApiService::gradeLogbook with the access token `currentToken` gives
+// at the moment of saving (a token renewed while the sheet was open is the one sent), and
+// completes with true when the grade was stored (the shell then shows the toast and reloads)
+// and false when the sheet was closed without saving.
 QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
-                                 QString token);
+                                 std::function<QString()> currentToken);

@@ -380,7 +380,13 @@ QCoro::Task<void> MacosShellState::reviewLogbook(WindowsLogbook logbook) {
     if (!context) {
         co_return;
     }
-    const bool saved = co_await runReviewSheet(context, std::move(logbook), api_, token());
+    // The token is read when the grade is sent, so one renewed while the sheet was open is used.
+    const QString opened = token();
+    std::function<QString()> currentToken = [self, opened] {
+        return self ? self->token() : opened;
+    };
+    const bool saved =
+        co_await runReviewSheet(context, std::move(logbook), api_, std::move(currentToken));
     if (!self || !saved) {
         co_return;
     }
