@@ -22,6 +22,25 @@ QPainterPath roundedRect(qreal x, qreal y, qreal w, qreal h, qreal r) {
     return path;
 }
 
+// The seal's outline: twelve points around the centre of the grid, alternating between the
+// outer and the inner radius.
+QPainterPath rosette(qreal outer, qreal inner) {
+    constexpr int points = 12;
+    QPainterPath seal;
+    for (int i = 0; i < 2 * points; ++i) {
+        const qreal angle = M_PI * i / points - M_PI / 2;
+        const qreal radius = i % 2 == 0 ? outer : inner;
+        const QPointF point(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
+        if (i == 0) {
+            seal.moveTo(point);
+        } else {
+            seal.lineTo(point);
+        }
+    }
+    seal.closeSubpath();
+    return seal;
+}
+
 QPainterPath polyline(std::initializer_list<QPointF> points) {
     QPainterPath path;
     bool first = true;
@@ -254,21 +273,8 @@ IconShape shapeOf(Icon icon) {
         s.stroked.addPath(polyline({{8, 12.3}, {11, 15.3}, {16.2, 9}}));
         break;
     case Icon::sealCheck: {
-        // A rosette of twelve points around the centre with a check mark inside.
-        QPainterPath seal;
-        constexpr int points = 12;
-        for (int i = 0; i < 2 * points; ++i) {
-            const qreal angle = M_PI * i / points - M_PI / 2;
-            const qreal radius = i % 2 == 0 ? 9.6 : 8.0;
-            const QPointF point(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
-            if (i == 0) {
-                seal.moveTo(point);
-            } else {
-                seal.lineTo(point);
-            }
-        }
-        seal.closeSubpath();
-        s.stroked = seal;
+        // A rosette with a check mark inside.
+        s.stroked = rosette(9.6, 8.0);
         s.stroked.addPath(polyline({{8.4, 12.2}, {11, 14.8}, {15.8, 9.4}}));
         break;
     }
@@ -414,19 +420,7 @@ IconShape shapeOf(Icon icon) {
         break;
     }
     case Icon::sealCheckFill: {
-        QPainterPath seal;
-        constexpr int points = 12;
-        for (int i = 0; i < 2 * points; ++i) {
-            const qreal angle = M_PI * i / points - M_PI / 2;
-            const qreal radius = i % 2 == 0 ? 10.4 : 8.8;
-            const QPointF point(12 + radius * std::cos(angle), 12 + radius * std::sin(angle));
-            if (i == 0) {
-                seal.moveTo(point);
-            } else {
-                seal.lineTo(point);
-            }
-        }
-        seal.closeSubpath();
+        const QPainterPath seal = rosette(10.4, 8.8);
         QPen checkPen;
         checkPen.setWidthF(2.2);
         checkPen.setCapStyle(Qt::RoundCap);
