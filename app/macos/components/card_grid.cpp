@@ -1,11 +1,13 @@
 #include "macos/components/card_grid.h"
 
 #include "macos/components/cards.h"
+#include "macos/components/components.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -388,4 +390,31 @@ void CardGrid::changeEvent(QEvent* event) {
         relayout();
         updateCards();
     }
+}
+
+// ---- CardGridPage
+
+CardGridPage::CardGridPage(const QString& name, CardGrid::Cards cards, Icon emptyIcon,
+                           const QString& emptyTitle, const QString& emptyMessage, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    grid_ = new CardGrid(std::move(cards), this);
+    grid_->setAccessibleName(name);
+    layout->addWidget(grid_, 1);
+    empty_ = new EmptyState(emptyIcon, emptyTitle, emptyMessage, false, this);
+    layout->addWidget(empty_, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+bool CardGridPage::isShowingEmptyState() const {
+    return !empty_->isHidden();
+}
+
+void CardGridPage::showCount(qsizetype count) {
+    grid_->setCount(static_cast<int>(count));
+    const bool empty = count == 0;
+    empty_->setVisible(empty);
+    grid_->setVisible(!empty);
 }

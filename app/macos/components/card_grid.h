@@ -5,11 +5,15 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class EmptyState;
 class HoverCard;
+enum class Icon;
 
 // A scrolling grid of HoverCards for lists of thousands of entries: 3 columns when the grid
 // is at least 980 wide, 2 from 620, otherwise 1; cards share the width equally, 14 apart in
@@ -102,4 +106,28 @@ private:
     std::optional<qint64> anchorKey_;
     int anchorDelta_ = 0;
     std::optional<qint64> currentKey_;
+};
+
+// A page of cards for one list: the grid, or the page's empty state in its place while the
+// list is empty. The page scrolls by itself: its host gives it the height left under the page
+// heading and does not put it in a scroll area.
+class CardGridPage : public QWidget {
+    Q_OBJECT
+
+public:
+    CardGrid* grid() const { return grid_; }
+    EmptyState* emptyState() const { return empty_; }
+    bool isShowingEmptyState() const;
+
+protected:
+    // `name` is the grid's accessible name; the empty state shows `emptyIcon`, `emptyTitle`
+    // and `emptyMessage`.
+    CardGridPage(const QString& name, CardGrid::Cards cards, Icon emptyIcon,
+                 const QString& emptyTitle, const QString& emptyMessage, QWidget* parent);
+    // Shows `count` entries of the page's list (after it changed), or the empty state.
+    void showCount(qsizetype count);
+
+private:
+    CardGrid* grid_;
+    EmptyState* empty_;
 };

@@ -117,50 +117,31 @@ int MentorCard::Measure::height(const InternshipMentor& mentor, int width) const
 // ---- MentorPage
 
 MentorPage::MentorPage(QList<InternshipMentor> mentors, QWidget* parent)
-    : QWidget(parent), mentors_(std::move(mentors)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    : CardGridPage(QStringLiteral("Daftar Mentor"), cardsOf(this), Icon::group,
+                   QStringLiteral("Belum ada mentor"),
+                   QStringLiteral("Profil mentor aktif akan muncul di sini."), parent),
+      mentors_(std::move(mentors)) {
+    showCount(mentors_.size());
+}
 
+CardGrid::Cards MentorPage::cardsOf(MentorPage* page) {
     CardGrid::Cards cards;
-    cards.height = [this](int index, int width) {
-        return measure_.height(mentors_.at(index), width);
+    cards.height = [page](int index, int width) {
+        return page->measure_.height(page->mentors_.at(index), width);
     };
-    cards.create = [this](int index) -> HoverCard* {
-        const InternshipMentor& mentor = mentors_.at(index);
-        return new MentorCard(mentor, [this, mentor] { showMentorDetails(this, mentor); });
+    cards.create = [page](int index) -> HoverCard* {
+        const InternshipMentor& mentor = page->mentors_.at(index);
+        return new MentorCard(mentor, [page, mentor] { showMentorDetails(page, mentor); });
     };
-    cards.key = [this](int index) { return mentors_.at(index).id; };
-    grid_ = new CardGrid(std::move(cards), this);
-    grid_->setAccessibleName(QStringLiteral("Daftar Mentor"));
-    layout->addWidget(grid_, 1);
-
-    empty_ =
-        new EmptyState(Icon::group, QStringLiteral("Belum ada mentor"),
-                       QStringLiteral("Profil mentor aktif akan muncul di sini."), false, this);
-    layout->addWidget(empty_, 1);
-
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    grid_->setCount(static_cast<int>(mentors_.size()));
-    updateEmptyState();
+    cards.key = [page](int index) { return page->mentors_.at(index).id; };
+    return cards;
 }
 
 void MentorPage::setMentors(QList<InternshipMentor> mentors) {
     mentors_ = std::move(mentors);
-    grid_->setCount(static_cast<int>(mentors_.size()));
-    updateEmptyState();
-}
-
-bool MentorPage::isShowingEmptyState() const {
-    return !empty_->isHidden();
+    showCount(mentors_.size());
 }
 
 MentorCard* MentorPage::card(int index) const {
-    return static_cast<MentorCard*>(grid_->cardWidget(index));
-}
-
-void MentorPage::updateEmptyState() {
-    const bool empty = mentors_.isEmpty();
-    empty_->setVisible(empty);
-    grid_->setVisible(!empty);
+    return static_cast<MentorCard*>(grid()->cardWidget(index));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/components/card_grid.h"
 #include "macos/components/cards.h"
 #include "macos/components/line_counter.h"
 #include "models/internship_mentor.h"
@@ -9,9 +10,7 @@
 
 #include <functional>
 
-class CardGrid;
 class ElidedLabel;
-class EmptyState;
 class InfoLine;
 class PhotoAvatar;
 
@@ -64,7 +63,7 @@ private:
 // by the shell's search), each opening the mentor's detail sheet; "Belum ada mentor" when the
 // list is empty. Like the participant page, only the cards in sight exist as widgets, and the
 // page scrolls by itself.
-class MentorPage : public QWidget {
+class MentorPage : public CardGridPage {
     Q_OBJECT
 
 public:
@@ -74,17 +73,13 @@ public:
     void setMentors(QList<InternshipMentor> mentors);
 
     const QList<InternshipMentor>& mentors() const { return mentors_; }
-    CardGrid* grid() const { return grid_; }
-    EmptyState* emptyState() const { return empty_; }
-    bool isShowingEmptyState() const;
     // The card of a mentor in sight, or nullptr.
     MentorCard* card(int index) const;
 
 private:
-    void updateEmptyState();
+    // The grid's cards of `page`'s list (called before the list exists; used only later).
+    static CardGrid::Cards cardsOf(MentorPage* page);
 
     QList<InternshipMentor> mentors_;
     MentorCard::Measure measure_;
-    CardGrid* grid_;
-    EmptyState* empty_;
 };

@@ -150,51 +150,32 @@ int ParticipantCard::Measure::chipWidth(const QString& text) const {
 // ---- ParticipantPage
 
 ParticipantPage::ParticipantPage(QList<WindowsParticipant> participants, QWidget* parent)
-    : QWidget(parent), participants_(std::move(participants)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    : CardGridPage(QStringLiteral("Peserta"), cardsOf(this), Icon::people,
+                   QStringLiteral("Belum ada peserta"),
+                   QStringLiteral("Daftar peserta akan muncul setelah data tersedia."), parent),
+      participants_(std::move(participants)) {
+    showCount(participants_.size());
+}
 
+CardGrid::Cards ParticipantPage::cardsOf(ParticipantPage* page) {
     CardGrid::Cards cards;
-    cards.height = [this](int index, int width) {
-        return measure_.height(participants_.at(index), width);
+    cards.height = [page](int index, int width) {
+        return page->measure_.height(page->participants_.at(index), width);
     };
-    cards.create = [this](int index) -> HoverCard* {
-        const WindowsParticipant& participant = participants_.at(index);
+    cards.create = [page](int index) -> HoverCard* {
+        const WindowsParticipant& participant = page->participants_.at(index);
         return new ParticipantCard(
-            participant, [this, participant] { showParticipantDetails(this, participant); });
+            participant, [page, participant] { showParticipantDetails(page, participant); });
     };
-    cards.key = [this](int index) { return participants_.at(index).id; };
-    grid_ = new CardGrid(std::move(cards), this);
-    grid_->setAccessibleName(QStringLiteral("Peserta"));
-    layout->addWidget(grid_, 1);
-
-    empty_ = new EmptyState(Icon::people, QStringLiteral("Belum ada peserta"),
-                            QStringLiteral("Daftar peserta akan muncul setelah data tersedia."),
-                            false, this);
-    layout->addWidget(empty_, 1);
-
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    grid_->setCount(static_cast<int>(participants_.size()));
-    updateEmptyState();
+    cards.key = [page](int index) { return page->participants_.at(index).id; };
+    return cards;
 }
 
 void ParticipantPage::setParticipants(QList<WindowsParticipant> participants) {
     participants_ = std::move(participants);
-    grid_->setCount(static_cast<int>(participants_.size()));
-    updateEmptyState();
-}
-
-bool ParticipantPage::isShowingEmptyState() const {
-    return !empty_->isHidden();
+    showCount(participants_.size());
 }
 
 ParticipantCard* ParticipantPage::card(int index) const {
-    return static_cast<ParticipantCard*>(grid_->cardWidget(index));
-}
-
-void ParticipantPage::updateEmptyState() {
-    const bool empty = participants_.isEmpty();
-    empty_->setVisible(empty);
-    grid_->setVisible(!empty);
+    return static_cast<ParticipantCard*>(grid()->cardWidget(index));
 }

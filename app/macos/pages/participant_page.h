@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/components/card_grid.h"
 #include "macos/components/cards.h"
 #include "macos/components/line_counter.h"
 #include "windows/windows_models.h"
@@ -11,9 +12,7 @@
 
 #include <functional>
 
-class CardGrid;
 class ElidedLabel;
-class EmptyState;
 class MiniValue;
 class NetworkAvatar;
 class ValueChip;
@@ -78,10 +77,7 @@ private:
 // passes its list already narrowed by the search), each opening the participant's detail
 // sheet; "Belum ada peserta" when the list is empty. Stays smooth with 10,000 participants:
 // only the cards in sight exist as widgets.
-//
-// The page scrolls by itself: its host gives it the height left under the page heading and
-// does not put it in a scroll area.
-class ParticipantPage : public QWidget {
+class ParticipantPage : public CardGridPage {
     Q_OBJECT
 
 public:
@@ -92,17 +88,13 @@ public:
     void setParticipants(QList<WindowsParticipant> participants);
 
     const QList<WindowsParticipant>& participants() const { return participants_; }
-    CardGrid* grid() const { return grid_; }
-    EmptyState* emptyState() const { return empty_; }
-    bool isShowingEmptyState() const;
     // The card of a participant in sight, or nullptr.
     ParticipantCard* card(int index) const;
 
 private:
-    void updateEmptyState();
+    // The grid's cards of `page`'s list (called before the list exists; used only later).
+    static CardGrid::Cards cardsOf(ParticipantPage* page);
 
     QList<WindowsParticipant> participants_;
     ParticipantCard::Measure measure_;
-    CardGrid* grid_;
-    EmptyState* empty_;
 };
