@@ -3,13 +3,23 @@
 #include "services/errors.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <chrono>
+#include <memory>
 
 namespace {
 
 const QString authorizationHeader = QStringLiteral("Authorization");
 const QString sessionRetryMark = QStringLiteral("session_retry");
+
+// The live reads, relative to the API's base.
+const QString companionParticipantsPath = QStringLiteral("mobile/guru/participants/");
+const QString mentorParticipantsPath = QStringLiteral("mobile/mentor/participants/");
+const QString assignedLogbooksPath = QStringLiteral("logbook/assigned/");
+const QString activeMentorsPath = QStringLiteral("mentors/");
+const QString adminSummaryPath = QStringLiteral("mobile/admin/summary/");
 
 QString bearer(const QString& token) {
     return QStringLiteral("Bearer ") + token;
@@ -272,33 +282,98 @@ QCoro::Task<std::optional<QString>> ApiService::performTokenRefresh(bool notifyE
     co_return std::optional<QString>(accessToken);
 }
 
-QCoro::Task<HttpReply> ApiService::liveRead(QString path, QString token) {
+HttpRequest ApiService::liveRequest(QString path, const QString& token) {
     HttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.path = std::move(path);
     request.headers = liveGetOptions(token).headers;
     request.query = freshQuery();
-    co_return co_await client_->send(std::move(request));
+    return request;
+}
+
+QCoro::Task<HttpReply> ApiService::liveRead(QString path, QString token) {
+    co_return co_await client_->send(liveRequest(std::move(path), token));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString token,
+                                                         WindowsReplyParts parts) {
+    HttpRequest request = liveRequest(std::move(path), token);
+    request.keepJsonBytes = true;
+    HttpReply reply = co_await client_->send(request);
+    if (reply.bytes.isEmpty()) {
+        // A body that is empty or not JSON: nothing to read off the UI thread.
+        co_return readWindowsReply(reply.data, parts);
+    }
+    // The bytes go to the pool and are freed there; what comes back is the records, or the
+    // bytes again when they are not JSON. A shared pointer, because awaiting a future copies
+    // its result.
+    struct Read {
+        std::optional<WindowsReplyRecords> records;
+        QByteArray undecodable;
+    };
+    // The future is made in a statement of its own: g++ 12 mishandles a capturing lambda
+    // made inside a co_await expression (its captures are destroyed twice).
+    QFuture<std::shared_ptr<Read>> reading =
+        QtConcurrent::run([bytes = std::move(reply.bytes), parts]() mutable {
+            auto read = std::make_shared<Read>();
+            read->records = readWindowsReply(QByteArrayView(bytes), parts);
+            if (!read->records) {
+                read->undecodable = std::move(bytes);
+            }
+            bytes = QByteArray();
+            return read;
+        });
+    const std::shared_ptr<Read> read = co_await reading;
+    if (!read->records) {
+        throw undecodableReply(std::move(request), std::move(reply), read->undecodable);
+    }
+    co_return std::move(*read->records);
 }
 
 QCoro::Task<HttpReply> ApiService::companionParticipants(QString token) {
-    co_return co_await liveRead(QStringLiteral("mobile/guru/participants/"), std::move(token));
+    co_return co_await liveRead(companionParticipantsPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::mentorParticipants(QString token) {
-    co_return co_await liveRead(QStringLiteral("mobile/mentor/participants/"), std::move(token));
+    co_return co_await liveRead(mentorParticipantsPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::assignedLogbooks(QString token) {
-    co_return co_await liveRead(QStringLiteral("logbook/assigned/"), std::move(token));
+    co_return co_await liveRead(assignedLogbooksPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::activeMentors(QString token) {
-    co_return co_await liveRead(QStringLiteral("mentors/"), std::move(token));
+    co_return co_await liveRead(activeMentorsPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::adminSummary(QString token) {
-    co_return co_await liveRead(QStringLiteral("mobile/admin/summary/"), std::move(token));
+    co_return co_await liveRead(adminSummaryPath, std::move(token));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::companionParticipantRecords(QString token) {
+    co_return co_await liveRecords(companionParticipantsPath, std::move(token),
+                                   WindowsReplyPart::participants |
+                                       WindowsReplyPart::attendanceTrend | WindowsReplyPart::data);
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::mentorParticipantRecords(QString token) {
+    co_return co_await liveRecords(mentorParticipantsPath, std::move(token),
+                                   WindowsReplyPart::participants |
+                                       WindowsReplyPart::attendanceTrend);
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::assignedLogbookRecords(QString token) {
+    co_return co_await liveRecords(assignedLogbooksPath, std::move(token),
+                                   WindowsReplyPart::logbooks);
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::activeMentorRecords(QString token) {
+    co_return co_await liveRecords(activeMentorsPath, std::move(token), WindowsReplyPart::mentors);
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::adminSummaryRecords(QString token) {
+    co_return co_await liveRecords(adminSummaryPath, std::move(token),
+                                   WindowsReplyPart::attendanceTrend | WindowsReplyPart::data);
 }
 
 QCoro::Task<HttpReply> ApiService::gradeLogbook(QString token, qint64 logbookId, QString grade,

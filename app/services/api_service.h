@@ -4,6 +4,7 @@
 #include "services/server_settings.h"
 #include "services/session_service.h"
 #include "services/shared_result.h"
+#include "windows/windows_reply.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -70,13 +71,28 @@ public:
     QCoro::Task<HttpReply> assignedLogbooks(QString token);
     QCoro::Task<HttpReply> activeMentors(QString token);
     QCoro::Task<HttpReply> adminSummary(QString token);
+    // The same reads as records, for the workspace: sent the same way (the same request, the
+    // same renewal on 401), and the reply's bytes read into the records on Qt's thread pool,
+    // never on the UI thread (readWindowsReply). A reply declared as JSON that is not fails
+    // as the reads above fail it.
+    // participants, attendance trend and the "data" object
+    QCoro::Task<WindowsReplyRecords> companionParticipantRecords(QString token);
+    // participants and attendance trend
+    QCoro::Task<WindowsReplyRecords> mentorParticipantRecords(QString token);
+    QCoro::Task<WindowsReplyRecords> assignedLogbookRecords(QString token);
+    QCoro::Task<WindowsReplyRecords> activeMentorRecords(QString token);
+    // attendance trend and the "data" object
+    QCoro::Task<WindowsReplyRecords> adminSummaryRecords(QString token);
     // Writes.
     QCoro::Task<HttpReply> gradeLogbook(QString token, qint64 logbookId, QString grade,
                                         qint64 fieldRating, QString note);
     QCoro::Task<HttpReply> updateProfile(FormFields fields, QString token);
 
 private:
+    static HttpRequest liveRequest(QString path, const QString& token);
     QCoro::Task<HttpReply> liveRead(QString path, QString token);
+    QCoro::Task<WindowsReplyRecords> liveRecords(QString path, QString token,
+                                                 WindowsReplyParts parts);
     QCoro::Task<void> runRefresh(std::shared_ptr<SharedResult<std::optional<QString>>> pending,
                                  bool notifyExpiration);
 
