@@ -542,7 +542,8 @@ private slots:
         QCoro::Task<HttpReply> (ApiService::*plainCalls[])(QString) = {
             &ApiService::companionParticipants, &ApiService::mentorParticipants,
             &ApiService::assignedLogbooks, &ApiService::activeMentors, &ApiService::adminSummary};
-        QCoro::Task<WindowsReplyRecords> (ApiService::*recordCalls[])(QString) = {
+        QCoro::Task<WindowsReplyRecords> (ApiService::*recordCalls[])(QString,
+                                                                      WindowsReplyRecords) = {
             &ApiService::companionParticipantRecords, &ApiService::mentorParticipantRecords,
             &ApiService::assignedLogbookRecords, &ApiService::activeMentorRecords,
             &ApiService::adminSummaryRecords};
@@ -550,7 +551,7 @@ private slots:
 
         const HttpOutcome plain = waitOutcome(((*service).*plainCalls[call])(newToken));
         const TaskOutcome<WindowsReplyRecords> records =
-            waitOutcome(((*service).*recordCalls[call])(newToken));
+            waitOutcome(((*service).*recordCalls[call])(newToken, {}));
         const auto sent = server->requestsTo(paths[call]);
         QCOMPARE(sent.size(), qsizetype(2));
         QCOMPARE(sent[1].headerNames(), sent[0].headerNames());
@@ -574,6 +575,34 @@ private slots:
         QCOMPARE(records.failure->statusCode(), plain.failure->statusCode());
         QVERIFY(records.failure->reply()->data == plain.failure->reply()->data);
         QCOMPARE(records.failure->request().path, plain.failure->request().path);
+    }
+
+    // A reply with the bytes of the read's last reply gives that reply's records again, the
+    // very lists, without reading them; other bytes are read; signing out forgets them.
+    void sameBytesGiveTheRecordsReadBefore() {
+        QByteArray body = R"({"data":{"logbooks":[{"id":3,"title":"Kerja"},{"id":4}]}})";
+        server->on("GET", api("logbook/assigned/"),
+                   [&body](const RecordedRequest&) { return ScriptedReply::json(200, body); });
+        const auto first = waitOutcome(service->assignedLogbookRecords(newToken));
+        const auto again = waitOutcome(service->assignedLogbookRecords(newToken));
+        QVERIFY(first.value && again.value);
+        QCOMPARE(again.value->logbooks.constData(), first.value->logbooks.constData());
+
+        body = R"({"data":{"logbooks":[{"id":3,"title":"Kerja"},{"id":4,"grade":"A"}]}})";
+        const auto changed = waitOutcome(service->assignedLogbookRecords(newToken));
+        QVERIFY(changed.value);
+        QCOMPARE(changed.value->logbooks.size(), qsizetype(2));
+        QCOMPARE(changed.value->logbooks.at(1).grade, std::optional(QStringLiteral("A")));
+        QVERIFY(changed.value->logbooks.constData() != first.value->logbooks.constData());
+
+        store(newToken, newRefresh, 3600);
+        server->on("POST", api("auth/logout/"), ScriptedReply::json(200, R"({"success":true})"));
+        awaitTask(service->logoutCurrentSession());
+        const auto afterLogout = waitOutcome(service->assignedLogbookRecords(newToken));
+        QVERIFY(afterLogout.value);
+        QCOMPARE(afterLogout.value->logbooks, changed.value->logbooks);
+        QVERIFY(afterLogout.value->logbooks.constData() != changed.value->logbooks.constData());
+        QCOMPARE(server->requestsTo(api("logbook/assigned/")).size(), qsizetype(4));
     }
 
     // A record read rejected with 401 is renewed and repeated like every other read.

@@ -142,15 +142,24 @@ private slots:
         const std::optional<WindowsReplyRecords> expected = readDecoded(bytes);
         const std::optional<WindowsReplyRecords> read =
             readWindowsReply(QByteArrayView(bytes), everyPart);
+        // Bytes given up, read in place: let go once read, kept when they are not JSON.
+        QByteArray given = bytes;
+        given.reserve(given.size() + 64);
+        const std::optional<WindowsReplyRecords> readInPlace = readWindowsReply(given, everyPart);
         QCOMPARE(read.has_value(), expected.has_value());
+        QCOMPARE(readInPlace.has_value(), expected.has_value());
         if (!expected) {
+            QCOMPARE(given, bytes);
             return;
         }
-        QCOMPARE(read->participants, expected->participants);
-        QCOMPARE(read->logbooks, expected->logbooks);
-        QCOMPARE(read->mentors, expected->mentors);
-        QCOMPARE(read->attendanceTrend, expected->attendanceTrend);
-        QCOMPARE(compactJson(read->data), compactJson(expected->data)); // order, 4.0 kept
+        QVERIFY(given.isEmpty());
+        for (const WindowsReplyRecords* records : {&*read, &*readInPlace}) {
+            QCOMPARE(records->participants, expected->participants);
+            QCOMPARE(records->logbooks, expected->logbooks);
+            QCOMPARE(records->mentors, expected->mentors);
+            QCOMPARE(records->attendanceTrend, expected->attendanceTrend);
+            QCOMPARE(compactJson(records->data), compactJson(expected->data)); // order, 4.0 kept
+        }
     }
 
     // Only the parts asked for are read.
@@ -185,6 +194,44 @@ private slots:
         QCOMPARE(read->mentors.at(9).certifications.at(0).name.constData(),
                  read->mentors.at(5).certifications.at(0).name.constData());
         QVERIFY(participants.at(1).name.constData() != participants.at(2).name.constData());
+    }
+
+    // What did not change since the records held is given back as held: a whole list that
+    // did not change as the held list itself, a record that did not change as the held record
+    // (of its id, wherever it moved), and a changed record as read.
+    void unchangedRecordsAreTheHeldOnes() {
+        const QByteArray bytes = largeReply(20);
+        const auto held = readWindowsReply(QByteArrayView(bytes), everyPart);
+        QVERIFY(held);
+
+        auto again = readWindowsReply(QByteArrayView(bytes), everyPart);
+        QVERIFY(again);
+        keepHeldRecords(*again, *held);
+        QCOMPARE(again->participants.constData(), held->participants.constData());
+        QCOMPARE(again->logbooks.constData(), held->logbooks.constData());
+        QCOMPARE(again->mentors.constData(), held->mentors.constData());
+        QCOMPARE(again->attendanceTrend.constData(), held->attendanceTrend.constData());
+
+        Json changed = parseJson(bytes);
+        Json& logbooks = changed["data"]["logbooks"];
+        logbooks[3]["grade"] = "A";
+        std::swap(logbooks[0], logbooks[1]);
+        auto later = readWindowsReply(QByteArrayView(compactJson(changed)), everyPart);
+        QVERIFY(later);
+        const WindowsReplyRecords read = *later;
+        keepHeldRecords(*later, *held);
+        QCOMPARE(later->logbooks, read.logbooks);
+        QVERIFY(later->logbooks.constData() != held->logbooks.constData());
+        QCOMPARE(later->logbooks.at(0).id, held->logbooks.at(1).id);
+        QCOMPARE(later->logbooks.at(0).summary.constData(),
+                 held->logbooks.at(1).summary.constData());
+        QCOMPARE(later->logbooks.at(5).summary.constData(),
+                 held->logbooks.at(5).summary.constData());
+        QCOMPARE(later->logbooks.at(3).grade, std::optional(QStringLiteral("A")));
+        QVERIFY(later->logbooks.at(3).summary.constData() !=
+                held->logbooks.at(3).summary.constData());
+        // The other lists of the reply did not change.
+        QCOMPARE(later->participants.constData(), held->participants.constData());
     }
 };
 

@@ -2,7 +2,10 @@
 
 #include "services/errors.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -10,6 +13,27 @@
 #include <memory>
 
 namespace {
+
+// The one thread that reads live replies into records. One for the whole process: replies are
+// read one after another (two cores at most anyway), and the memory a reading needs is used
+// again by the next instead of being held by several threads' allocators at once.
+QThreadPool& readerPool() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+// Two seeded hashes of a reply's bytes (with seeds no server knows): equal fingerprints are
+// equal bytes but for a chance of one in 2^128.
+std::array<std::size_t, 2> fingerprintOf(const QByteArray& bytes) {
+    const std::size_t seed = QHashSeed::globalSeed();
+    return {qHashBits(bytes.constData(), static_cast<std::size_t>(bytes.size()), seed),
+            qHashBits(bytes.constData(), static_cast<std::size_t>(bytes.size()), ~seed) ^
+                static_cast<std::size_t>(bytes.size())};
+}
 
 const QString authorizationHeader = QStringLiteral("Authorization");
 const QString sessionRetryMark = QStringLiteral("session_retry");
@@ -64,6 +88,9 @@ ApiService::ApiService(SessionService& sessionService, ServerSettings settings,
 
     client_->setFailureHandler(
         [this](HttpFailure failure) { return handleUnauthorized(std::move(failure)); });
+    // The records of the last replies belong to the session.
+    connect(&sessionService_, &SessionService::onSessionExpired, this,
+            [this] { lastReads_.clear(); });
 }
 
 ApiService::~ApiService() = default;
@@ -135,6 +162,7 @@ QCoro::Task<std::optional<AppSession>> ApiService::restoreSession() {
 }
 
 QCoro::Task<void> ApiService::logoutCurrentSession() {
+    lastReads_.clear();
     SessionService& sessions = sessionService_;
     const QPointer<ApiService> self(this);
     const std::optional<AppSession> session = co_await sessions.load();
@@ -296,36 +324,62 @@ QCoro::Task<HttpReply> ApiService::liveRead(QString path, QString token) {
 }
 
 QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString token,
-                                                         WindowsReplyParts parts) {
+                                                         WindowsReplyParts parts,
+                                                         WindowsReplyRecords held) {
     HttpRequest request = liveRequest(std::move(path), token);
     request.keepJsonBytes = true;
     HttpReply reply = co_await client_->send(request);
     if (reply.bytes.isEmpty()) {
         // A body that is empty or not JSON: nothing to read off the UI thread.
-        co_return readWindowsReply(reply.data, parts);
+        WindowsReplyRecords records = readWindowsReply(reply.data, parts);
+        keepHeldRecords(records, held);
+        co_return records;
+    }
+    // The same bytes as the read's last reply give its records again.
+    std::optional<LastRead> last;
+    if (!(parts & WindowsReplyPart::data)) {
+        const auto found = lastReads_.find(request.path);
+        if (found != lastReads_.end()) {
+            last = found->second;
+        }
     }
     // The bytes go to the pool and are freed there; what comes back is the records, or the
     // bytes again when they are not JSON. A shared pointer, because awaiting a future copies
     // its result.
     struct Read {
+        std::array<std::size_t, 2> fingerprint{};
         std::optional<WindowsReplyRecords> records;
         QByteArray undecodable;
     };
     // The future is made in a statement of its own: g++ 12 mishandles a capturing lambda
     // made inside a co_await expression (its captures are destroyed twice).
-    QFuture<std::shared_ptr<Read>> reading =
-        QtConcurrent::run([bytes = std::move(reply.bytes), parts]() mutable {
+    QFuture<std::shared_ptr<Read>> reading = QtConcurrent::run(
+        &readerPool(), [bytes = std::move(reply.bytes), parts, held = std::move(held),
+                        last = std::move(last)]() mutable {
             auto read = std::make_shared<Read>();
-            read->records = readWindowsReply(QByteArrayView(bytes), parts);
-            if (!read->records) {
-                read->undecodable = std::move(bytes);
+            read->fingerprint = fingerprintOf(bytes);
+            if (last && last->fingerprint == read->fingerprint && last->parts == parts) {
+                read->records = last->records;
+            } else {
+                // Room after the bytes lets the reader read them in place.
+                bytes.reserve(bytes.size() + 64);
+                read->records = readWindowsReply(bytes, parts, held);
+                if (!read->records) {
+                    read->undecodable = std::move(bytes);
+                }
             }
             bytes = QByteArray();
+            held = WindowsReplyRecords();
+            last.reset();
             return read;
         });
+    const QPointer<ApiService> self(this);
     const std::shared_ptr<Read> read = co_await reading;
     if (!read->records) {
         throw undecodableReply(std::move(request), std::move(reply), read->undecodable);
+    }
+    if (self && !(parts & WindowsReplyPart::data)) {
+        self->lastReads_[request.path] = LastRead{read->fingerprint, parts, *read->records};
     }
     co_return std::move(*read->records);
 }
@@ -350,30 +404,38 @@ QCoro::Task<HttpReply> ApiService::adminSummary(QString token) {
     co_return co_await liveRead(adminSummaryPath, std::move(token));
 }
 
-QCoro::Task<WindowsReplyRecords> ApiService::companionParticipantRecords(QString token) {
+QCoro::Task<WindowsReplyRecords> ApiService::companionParticipantRecords(QString token,
+                                                                         WindowsReplyRecords held) {
     co_return co_await liveRecords(companionParticipantsPath, std::move(token),
                                    WindowsReplyPart::participants |
-                                       WindowsReplyPart::attendanceTrend | WindowsReplyPart::data);
+                                       WindowsReplyPart::attendanceTrend | WindowsReplyPart::data,
+                                   std::move(held));
 }
 
-QCoro::Task<WindowsReplyRecords> ApiService::mentorParticipantRecords(QString token) {
-    co_return co_await liveRecords(mentorParticipantsPath, std::move(token),
-                                   WindowsReplyPart::participants |
-                                       WindowsReplyPart::attendanceTrend);
+QCoro::Task<WindowsReplyRecords> ApiService::mentorParticipantRecords(QString token,
+                                                                      WindowsReplyRecords held) {
+    co_return co_await liveRecords(
+        mentorParticipantsPath, std::move(token),
+        WindowsReplyPart::participants | WindowsReplyPart::attendanceTrend, std::move(held));
 }
 
-QCoro::Task<WindowsReplyRecords> ApiService::assignedLogbookRecords(QString token) {
+QCoro::Task<WindowsReplyRecords> ApiService::assignedLogbookRecords(QString token,
+                                                                    WindowsReplyRecords held) {
     co_return co_await liveRecords(assignedLogbooksPath, std::move(token),
-                                   WindowsReplyPart::logbooks);
+                                   WindowsReplyPart::logbooks, std::move(held));
 }
 
-QCoro::Task<WindowsReplyRecords> ApiService::activeMentorRecords(QString token) {
-    co_return co_await liveRecords(activeMentorsPath, std::move(token), WindowsReplyPart::mentors);
+QCoro::Task<WindowsReplyRecords> ApiService::activeMentorRecords(QString token,
+                                                                 WindowsReplyRecords held) {
+    co_return co_await liveRecords(activeMentorsPath, std::move(token), WindowsReplyPart::mentors,
+                                   std::move(held));
 }
 
-QCoro::Task<WindowsReplyRecords> ApiService::adminSummaryRecords(QString token) {
+QCoro::Task<WindowsReplyRecords> ApiService::adminSummaryRecords(QString token,
+                                                                 WindowsReplyRecords held) {
     co_return co_await liveRecords(adminSummaryPath, std::move(token),
-                                   WindowsReplyPart::attendanceTrend | WindowsReplyPart::data);
+                                   WindowsReplyPart::attendanceTrend | WindowsReplyPart::data,
+                                   std::move(held));
 }
 
 QCoro::Task<HttpReply> ApiService::gradeLogbook(QString token, qint64 logbookId, QString grade,

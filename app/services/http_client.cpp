@@ -13,6 +13,10 @@
 namespace {
 
 constexpr int maximumRedirects = 5;
+// Room reserved for a body of the announced length at most (a larger one grows as it comes),
+// and room left after it for a reader that looks a little past the end (see windows_reply).
+constexpr qint64 maximumReservedBody = 64 * 1024 * 1024;
+constexpr qint64 bodyPadding = 64;
 
 QString durationText(std::chrono::milliseconds duration) {
     const auto count = duration.count();
@@ -410,6 +414,20 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     const ReplyOwner owner(sent);
     const QPointer<QNetworkReply> reply(sent);
     const auto* watch = new TransferWatch(sent, options_.timeouts);
+    // The body is taken piece by piece as it arrives, into room for all of it: the network
+    // thread's buffers are let go at once instead of piling up to the whole reply, and a reply
+    // of megabytes is neither copied in one go when it ends nor moved as it grows.
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(sent, &QIODevice::readyRead, sent, [sent, received] {
+        if (received->capacity() == 0) {
+            const qint64 announced =
+                sent->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0) {
+                received->reserve(std::min(announced, maximumReservedBody) + bodyPadding);
+            }
+        }
+        received->append(sent->readAll());
+    });
     co_await sent;
 
     if (!reply) {
@@ -453,7 +471,8 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         result.headers.append({QString::fromLatin1(name), QString::fromLatin1(value)});
     }
-    QByteArray body = reply->readAll();
+    QByteArray body = std::move(*received);
+    body.append(reply->readAll());
     const bool accepted = status >= 200 && status <= 299;
     bool undecodable = false;
     if (!body.isEmpty()) {

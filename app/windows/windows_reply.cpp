@@ -1,5 +1,7 @@
 #include "windows/windows_reply.h"
 
+#include <QHash>
+
 #include <simdjson.h>
 
 #include <string>
@@ -86,34 +88,101 @@ template <typename Read> void readList(dom::element data, std::string_view key, 
     }
 }
 
-template <typename Record> QList<Record> readRecords(dom::element data, std::string_view key) {
+// The held records of a list, by id: a record read that equals the held record of its id is
+// replaced by it. Replies keep their order from one load to the next, so the held record at
+// the same place is looked at first.
+template <typename Record> class HeldRecords {
+public:
+    explicit HeldRecords(const QList<Record>& held) : held_(held) {}
+
+    void take(Record& record, qsizetype position) {
+        if (held_.isEmpty()) {
+            unchanged_ = false;
+            return;
+        }
+        qsizetype at =
+            position < held_.size() && held_.at(position).id == record.id ? position : -1;
+        if (at < 0) {
+            if (heldAt_.isEmpty()) {
+                heldAt_.reserve(held_.size());
+                for (qsizetype h = 0; h < held_.size(); ++h) {
+                    heldAt_.insert(held_.at(h).id, h);
+                }
+            }
+            at = heldAt_.value(record.id, -1);
+        }
+        if (at >= 0 && held_.at(at) == record) {
+            record = held_.at(at);
+            unchanged_ = unchanged_ && at == position;
+        } else {
+            unchanged_ = false;
+        }
+    }
+
+    // `read` becomes the held list itself when every record was taken from it, in its place.
+    void finish(QList<Record>& read) const {
+        if (unchanged_ && !held_.isEmpty() && read.size() == held_.size()) {
+            read = held_;
+        }
+    }
+
+private:
+    const QList<Record>& held_;
+    QHash<qint64, qsizetype> heldAt_;
+    bool unchanged_ = true;
+};
+
+template <typename Record> void keepHeldList(QList<Record>& read, const QList<Record>& held) {
+    HeldRecords<Record> kept(held);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        kept.take(read[i], i);
+    }
+    kept.finish(read);
+}
+
+// The trend's days have no id: the list is kept when it is the same as a whole.
+void keepHeldDays(QList<WindowsAttendanceTrend>& read, const QList<WindowsAttendanceTrend>& held) {
+    if (!read.isEmpty() && read == held) {
+        read = held;
+    }
+}
+
+template <typename Record>
+QList<Record> readRecords(dom::element data, std::string_view key, const QList<Record>& held) {
     QList<Record> records;
     const std::optional<dom::element> list = memberOf(data, key);
     if (list && list->type() == dom::element_type::ARRAY) {
         records.reserve(static_cast<qsizetype>(list->get_array().value_unsafe().size()));
     }
-    readList(data, key,
-             [&records](const Json& member) { records.append(Record::fromJson(member)); });
+    HeldRecords<Record> kept(held);
+    readList(data, key, [&records, &kept](const Json& member) {
+        records.append(Record::fromJson(member));
+        kept.take(records.last(), records.size() - 1);
+    });
+    kept.finish(records);
     return records;
 }
 
-} // namespace
-
-std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts) {
-    const TextSharing sharing;
-    dom::parser parser;
+// The parts of the parsed reply; `release` is called once the bytes are no longer needed.
+template <typename Release>
+std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::element> parsed,
+                                              QByteArrayView bytes, WindowsReplyParts parts,
+                                              const WindowsReplyRecords& held, Release release) {
     dom::element reply;
-    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    if (parser.parse(first, static_cast<std::size_t>(bytes.size())).get(reply) !=
-        simdjson::SUCCESS) {
+    if (std::move(parsed).get(reply) != simdjson::SUCCESS) {
         // What the fast parser does not take (a number beyond 64 bits, nesting deeper than a
         // thousand levels, bytes that are not JSON at all) is decoded whole.
         const Json decoded = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
         if (decoded.is_discarded()) {
             return std::nullopt;
         }
-        return readWindowsReply(decoded, parts);
+        release();
+        WindowsReplyRecords records = readWindowsReply(decoded, parts);
+        keepHeldRecords(records, held);
+        return records;
     }
+    // The parsed document holds its own copy of every text.
+    release();
 
     WindowsReplyRecords records;
     const std::optional<dom::element> data = memberOf(reply, "data");
@@ -121,13 +190,14 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, Window
         return records;
     }
     if (parts & WindowsReplyPart::participants) {
-        records.participants = readRecords<WindowsParticipant>(*data, "participants");
+        records.participants =
+            readRecords<WindowsParticipant>(*data, "participants", held.participants);
     }
     if (parts & WindowsReplyPart::logbooks) {
-        records.logbooks = readRecords<WindowsLogbook>(*data, "logbooks");
+        records.logbooks = readRecords<WindowsLogbook>(*data, "logbooks", held.logbooks);
     }
     if (parts & WindowsReplyPart::mentors) {
-        records.mentors = readRecords<InternshipMentor>(*data, "mentors");
+        records.mentors = readRecords<InternshipMentor>(*data, "mentors", held.mentors);
     }
     if (parts & WindowsReplyPart::attendanceTrend) {
         readList(*data, "attendance_trend", [&records](const Json& member) {
@@ -136,11 +206,34 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, Window
                 records.attendanceTrend.append(std::move(day));
             }
         });
+        keepHeldDays(records.attendanceTrend, held.attendanceTrend);
     }
     if (parts & WindowsReplyPart::data) {
         records.data = toJson(*data);
     }
     return records;
+}
+
+} // namespace
+
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held) {
+    const TextSharing sharing;
+    dom::parser parser;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return readParsed(parser.parse(first, static_cast<std::size_t>(bytes.size())), bytes, parts,
+                      held, [] {});
+}
+
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held) {
+    const bool padded =
+        bytes.capacity() - bytes.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    const TextSharing sharing;
+    dom::parser parser;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return readParsed(parser.parse(first, static_cast<std::size_t>(bytes.size()), !padded), bytes,
+                      parts, held, [&bytes] { bytes = QByteArray(); });
 }
 
 WindowsReplyRecords readWindowsReply(const Json& reply, WindowsReplyParts parts) {
@@ -161,4 +254,11 @@ WindowsReplyRecords readWindowsReply(const Json& reply, WindowsReplyParts parts)
         records.data = dataMap(reply);
     }
     return records;
+}
+
+void keepHeldRecords(WindowsReplyRecords& read, const WindowsReplyRecords& held) {
+    keepHeldList(read.participants, held.participants);
+    keepHeldList(read.logbooks, held.logbooks);
+    keepHeldList(read.mentors, held.mentors);
+    keepHeldDays(read.attendanceTrend, held.attendanceTrend);
 }

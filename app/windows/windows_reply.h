@@ -40,6 +40,21 @@ struct WindowsReplyRecords {
 
 // The parts of the reply in `bytes`, the very records that parseJson followed by the readers
 // gives; absent when the bytes are not valid JSON (when parseJson gives a discarded value).
-std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts);
+// With `held`, what did not change is taken from it as it is read (keepHeldRecords), so that
+// reading never holds two copies of the records that stay.
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held = {});
+// The same for bytes the caller gives up: with 64 bytes to spare after them
+// (QByteArray::reserve) they are read in place, and once parsed they are let go (`bytes` is
+// left empty) before the records are made. When they are not JSON, `bytes` is left as given.
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held = {});
 // The same parts of a reply decoded already (readWindowsParticipants, ..., dataMap).
 WindowsReplyRecords readWindowsReply(const Json& reply, WindowsReplyParts parts);
+
+// Takes into `read` what did not change since `held`, the lists a caller holds from an
+// earlier reply: a record equal to the held record of its id becomes the held one (sharing
+// its texts), and a list equal to the held list becomes the held list itself. What changed
+// costs its memory once; what did not costs none, and a caller tells an unchanged list at
+// once (the two share their data). `data` is left as read.
+void keepHeldRecords(WindowsReplyRecords& read, const WindowsReplyRecords& held);

@@ -43,8 +43,21 @@ WindowsReplyRecords& recordsOf(SettledCall& call) {
     return *call.records;
 }
 
+// What the shell holds of one read's lists, for the read to give back what did not change.
+WindowsReplyRecords held(QList<WindowsParticipant> participants, QList<WindowsLogbook> logbooks,
+                         QList<InternshipMentor> mentors,
+                         QList<WindowsAttendanceTrend> attendanceTrend) {
+    WindowsReplyRecords records;
+    records.participants = std::move(participants);
+    records.logbooks = std::move(logbooks);
+    records.mentors = std::move(mentors);
+    records.attendanceTrend = std::move(attendanceTrend);
+    return records;
+}
+
 // Keeps `kept` when a load gave the same records again (the pages then have nothing to do),
-// else takes the new ones; true when they changed.
+// else takes the new ones; true when they changed. A read given what the shell held hands back
+// an unchanged list as that very list, which compares equal at once.
 template <typename List> bool replaceChanged(List& kept, List&& loaded) {
     if (kept == loaded) {
         return false;
@@ -211,7 +224,9 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     try {
         switch (role) {
         case UserRole::admin: {
-            WindowsReplyRecords summary = co_await api.adminSummaryRecords(accessToken);
+            WindowsReplyRecords holding = held({}, {}, {}, attendanceTrend_);
+            WindowsReplyRecords summary =
+                co_await api.adminSummaryRecords(accessToken, std::move(holding));
             if (!self) {
                 co_return;
             }
@@ -223,9 +238,14 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
         case UserRole::mentor: {
             // All three go out before the first is awaited.
             auto failures = std::make_shared<int>(0);
-            auto logbooksCall = settleCall(api.assignedLogbookRecords(accessToken), failures);
-            auto participantsCall = settleCall(api.mentorParticipantRecords(accessToken), failures);
-            auto mentorsCall = settleCall(api.activeMentorRecords(accessToken), failures);
+            auto logbooksCall = settleCall(
+                api.assignedLogbookRecords(accessToken, held({}, logbooks_, {}, {})), failures);
+            auto participantsCall =
+                settleCall(api.mentorParticipantRecords(
+                               accessToken, held(participants_, {}, {}, attendanceTrend_)),
+                           failures);
+            auto mentorsCall = settleCall(
+                api.activeMentorRecords(accessToken, held({}, {}, mentors_, {})), failures);
             SettledCall logbooksRead = co_await std::move(logbooksCall);
             SettledCall participantsRead = co_await std::move(participantsCall);
             SettledCall mentorsRead = co_await std::move(mentorsCall);
@@ -244,8 +264,11 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
         case UserRole::guruPendamping: {
             auto failures = std::make_shared<int>(0);
             auto participantsCall =
-                settleCall(api.companionParticipantRecords(accessToken), failures);
-            auto mentorsCall = settleCall(api.activeMentorRecords(accessToken), failures);
+                settleCall(api.companionParticipantRecords(
+                               accessToken, held(participants_, {}, {}, attendanceTrend_)),
+                           failures);
+            auto mentorsCall = settleCall(
+                api.activeMentorRecords(accessToken, held({}, {}, mentors_, {})), failures);
             SettledCall participantsRead = co_await std::move(participantsCall);
             SettledCall mentorsRead = co_await std::move(mentorsCall);
             if (!self) {
