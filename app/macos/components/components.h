@@ -94,6 +94,7 @@ public:
 
     QString label() const;
     QString value() const;
+    void setValue(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -232,6 +233,7 @@ public:
     InfoLine(Icon icon, const QString& text, QWidget* parent = nullptr);
 
     QString text() const;
+    void setText(const QString& text);
 
 private:
     ElidedLabel* text_;

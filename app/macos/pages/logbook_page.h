@@ -25,7 +25,8 @@ public:
 
     LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidget* parent = nullptr);
     // The list after a load or a keystroke in the search field, shown in place. The first
-    // logbook in view stays in view when the new list still holds it.
+    // logbook in view stays in view when the new list still holds it; the same list again
+    // changes nothing.
     void setLogbooks(QList<WindowsLogbook> logbooks);
 
     const QList<WindowsLogbook>& logbooks() const;
