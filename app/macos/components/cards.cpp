@@ -259,37 +259,22 @@ void HoverCard::leaveEvent(QEvent* event) {
 }
 
 void HoverCard::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    click_.press(event);
 }
 
 void HoverCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint())) {
-            tap();
-        }
-        return;
+    if (click_.release(event, *this)) {
+        tap();
     }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void HoverCard::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    if (ClickGesture::isActivationKey(event)) {
         event->accept();
         tap();
         return;
-    default:
-        QWidget::keyPressEvent(event);
     }
+    QWidget::keyPressEvent(event);
 }
 
 void HoverCard::focusInEvent(QFocusEvent* event) {

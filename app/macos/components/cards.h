@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/components/click_gesture.h"
 #include "macos/components/labels.h"
 #include "macos/style/card_style.h"
 #include "macos/style/palette.h"
@@ -114,7 +115,7 @@ private:
     QWidget* child_;
     std::function<void()> onTap_;
     bool hovered_ = false;
-    bool pressed_ = false;
+    ClickGesture click_;
     bool keyboardFocus_ = false;
     qreal progress_ = 0;
     QVariantAnimation* animation_;

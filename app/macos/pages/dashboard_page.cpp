@@ -339,37 +339,22 @@ void AttendanceRow::open() {
 }
 
 void AttendanceRow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    click_.press(event);
 }
 
 void AttendanceRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint())) {
-            open();
-        }
-        return;
+    if (click_.release(event, *this)) {
+        open();
     }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void AttendanceRow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    if (ClickGesture::isActivationKey(event)) {
         event->accept();
         open();
         return;
-    default:
-        QWidget::keyPressEvent(event);
     }
+    QWidget::keyPressEvent(event);
 }
 
 void AttendanceRow::focusInEvent(QFocusEvent* event) {

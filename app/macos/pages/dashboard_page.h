@@ -107,7 +107,7 @@ protected:
 
 private:
     WindowsParticipant participant_;
-    bool pressed_ = false;
+    ClickGesture click_;
     bool keyboardFocus_ = false;
 };
 
