@@ -4,11 +4,11 @@
 #include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/sheet_panel.h"
 #include "macos/style/palette.h"
 #include "services/detached_task.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,7 +18,6 @@
 #include <algorithm>
 
 namespace {
-constexpr qreal sheetRadius = 11;
 constexpr int buttonMinimumWidth = 92;
 constexpr int errorGap = 16;
 
@@ -207,12 +206,7 @@ void EditingSheet::fitToContent() {
 }
 
 void EditingSheet::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(divider(this), 0.5));
-    painter.setBrush(surface(this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), sheetRadius,
-                            sheetRadius);
+    paintSheetPanel(this);
 }
 
 // ---- opening a sheet
