@@ -146,7 +146,6 @@ public:
     void setUser(const AppUser& user);
     NetworkAvatar* avatar() const { return avatar_; }
     ElidedLabel* nameLabel() const { return name_; }
-    ElidedLabel* emailLabel() const { return email_; }
     IconButton* signOutButton() const { return signOut_; }
 
 private:
