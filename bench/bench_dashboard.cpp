@@ -18,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 namespace {
 
