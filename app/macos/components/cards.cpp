@@ -177,7 +177,7 @@ QString SectionCard::title() const {
 // ---- HoverCard
 
 HoverCard::HoverCard(QWidget* child, std::function<void()> onTap, QMargins inset, QWidget* parent)
-    : QWidget(parent), child_(child), onTap_(std::move(onTap)),
+    : PressableWidget(parent), child_(child), onTap_(std::move(onTap)),
       animation_(new QVariantAnimation(this)) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&hoverCardAccessibleFactory);
@@ -258,42 +258,11 @@ void HoverCard::leaveEvent(QEvent* event) {
     setHovered(false);
 }
 
-void HoverCard::mousePressEvent(QMouseEvent* event) {
-    click_.press(event);
-}
-
-void HoverCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (click_.release(event, *this)) {
-        tap();
-    }
-}
-
-void HoverCard::keyPressEvent(QKeyEvent* event) {
-    if (ClickGesture::isActivationKey(event)) {
-        event->accept();
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void HoverCard::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void HoverCard::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void HoverCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF card = cardRect();
     paintHoverCardBox(painter, card, hoverCardLook(this, progress_), divider(this));
-    if (hasFocus() && keyboardFocus_) {
+    if (showsFocusRing()) {
         paintCardFocusRing(painter, card, this);
     }
 }

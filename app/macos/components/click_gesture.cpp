@@ -1,8 +1,10 @@
 #include "macos/components/click_gesture.h"
 
+#include "macos/components/buttons.h"
+
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWidget>
 
 bool ClickGesture::press(QMouseEvent* event, bool enabled) {
     pressed_ = enabled && event->button() == Qt::LeftButton;
@@ -29,4 +31,35 @@ bool ClickGesture::isActivationKey(const QKeyEvent* event) {
     default:
         return false;
     }
+}
+
+void PressableWidget::mousePressEvent(QMouseEvent* event) {
+    click_.press(event);
+}
+
+void PressableWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (click_.release(event, *this)) {
+        activate();
+    }
+}
+
+void PressableWidget::keyPressEvent(QKeyEvent* event) {
+    if (ClickGesture::isActivationKey(event)) {
+        event->accept();
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PressableWidget::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocusReason(event->reason());
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PressableWidget::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QWidget>
+
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
-class QWidget;
 
 // The click of a widget that acts as a button without being one (cards, rows, avatars): a left
 // press and a release over the widget, or Return, Enter or Space while it has the focus. A
@@ -20,4 +22,29 @@ public:
 
 private:
     bool pressed_ = false;
+};
+
+// A widget that acts as a button (a card, a row): its click, or Return, Enter or Space while
+// it has the focus, runs activate(). It remembers whether the focus came from the keyboard,
+// since only keyboard users get a focus ring.
+class PressableWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+protected:
+    virtual void activate() = 0;
+    // True while the widget has a focus that came from the keyboard.
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    ClickGesture click_;
+    bool keyboardFocus_ = false;
 };

@@ -290,7 +290,7 @@ void MetricGrid::resizeEvent(QResizeEvent* event) {
 // ---- AttendanceRow
 
 AttendanceRow::AttendanceRow(WindowsParticipant participant, QWidget* parent)
-    : QWidget(parent), participant_(std::move(participant)) {
+    : PressableWidget(parent), participant_(std::move(participant)) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&attendanceRowAccessibleFactory);
         return true;
@@ -338,39 +338,8 @@ void AttendanceRow::open() {
     showParticipantDetails(this, participant_);
 }
 
-void AttendanceRow::mousePressEvent(QMouseEvent* event) {
-    click_.press(event);
-}
-
-void AttendanceRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (click_.release(event, *this)) {
-        open();
-    }
-}
-
-void AttendanceRow::keyPressEvent(QKeyEvent* event) {
-    if (ClickGesture::isActivationKey(event)) {
-        event->accept();
-        open();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void AttendanceRow::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void AttendanceRow::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void AttendanceRow::paintEvent(QPaintEvent*) {
-    if (!hasFocus() || !keyboardFocus_) {
+    if (!showsFocusRing()) {
         return;
     }
     QPainter painter(this);
