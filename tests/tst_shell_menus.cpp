@@ -156,6 +156,9 @@ void TestShellMenus::menusOfTheWorkspace() {
              (QStringList{QStringLiteral("Tentang Kestrel "), QStringLiteral("Keluar dari Akun "),
                           QStringLiteral("|")}));
     QCOMPARE(bar->actions().at(0)->menu()->actions().last()->menuRole(), QAction::QuitRole);
+    // On macOS these three land in the real application menu.
+    QCOMPARE(bar->actions().at(0)->menu()->actions().first()->menuRole(), QAction::AboutRole);
+    QCOMPARE(shell->menus()->signOutAction()->menuRole(), QAction::ApplicationSpecificRole);
     QCOMPARE(itemsOf(1), (QStringList{QStringLiteral("Muat Ulang Data Ctrl+R"),
                                       QStringLiteral("Tutup Jendela Ctrl+W")}));
     QCOMPARE(
