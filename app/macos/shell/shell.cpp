@@ -171,6 +171,7 @@ Toast* MacosShell::showToast() {
             }
         },
         layer, toastScheduler_);
+    toast->setOpener(this);
     *entry = toast;
     return toast;
 }
