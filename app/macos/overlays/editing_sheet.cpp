@@ -8,7 +8,6 @@
 #include "macos/style/palette.h"
 #include "services/detached_task.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -216,7 +215,6 @@ QCoro::Task<QVariant> runEditingSheet(QWidget* context, EditingSheet* sheet) {
         delete sheet;
         co_return QVariant();
     }
-    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
     ModalOverlay::Options options;
     options.closeOnOutsideClick = false;
     options.horizontalMargin = sheet->sheetFrame().sideMargin;
@@ -235,10 +233,7 @@ QCoro::Task<QVariant> runEditingSheet(QWidget* context, EditingSheet* sheet) {
             overlay->setDismissible(!state->saving());
         }
     });
+    // The overlay gives the keyboard back to where it was before the sheet opened.
     const QVariant result = co_await overlay->result();
-    // The keyboard goes back to where it was before the sheet opened.
-    if (previousFocus && previousFocus->isVisible() && !ModalOverlay::topmost(previousFocus)) {
-        previousFocus->setFocus(Qt::OtherFocusReason);
-    }
     co_return result;
 }
