@@ -350,6 +350,29 @@ QList<InternshipMentor> MacosShellState::filteredMentors() const {
     return entriesAt(mentors_, filterMentors(mentors_, searchText_));
 }
 
+void MacosShellState::setLogbookFilter(LogbookFilter filter) {
+    if (filter == logbookFilter_) {
+        return;
+    }
+    logbookFilter_ = filter;
+    emit logbookFilterChanged(filter);
+    invalidatePages(PageInput::filter);
+}
+
+LogbookCounts MacosShellState::logbookCounts() const {
+    return countLogbooks(logbooks_);
+}
+
+QList<WindowsLogbook> MacosShellState::listedLogbooks() const {
+    QList<qsizetype> positions = filterLogbooks(logbooks_, searchText_);
+    if (logbookFilter_ != LogbookFilter::all) {
+        positions.removeIf([this](qsizetype position) {
+            return !logbookInFilter(logbooks_.at(position), logbookFilter_);
+        });
+    }
+    return entriesAt(logbooks_, positions);
+}
+
 bool MacosShellState::focusSearch() {
     if (!pageIsSearchable()) {
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/pages/logbook_filter.h"
 #include "macos/shell/shell_pages.h"
 #include "models/internship_mentor.h"
 #include "models/json_value.h"
@@ -106,6 +107,16 @@ public:
     QList<WindowsParticipant> filteredParticipants() const;
     QList<WindowsLogbook> filteredLogbooks() const;
     QList<InternshipMentor> filteredMentors() const;
+
+    // --- The chips of "Review Logbook": kept across loads and page changes, for as long as
+    // the session's shell lives.
+    LogbookFilter logbookFilter() const { return logbookFilter_; }
+    void setLogbookFilter(LogbookFilter filter);
+    // The counts of the loaded logbooks (not narrowed by the chip or the search).
+    LogbookCounts logbookCounts() const;
+    // The logbooks as the page lists them: those of the chip that the search text matches, in
+    // stored order. The review sheet moves through this list.
+    QList<WindowsLogbook> listedLogbooks() const;
     // "Cari" and ⌘F: asks the view to focus the search field when the page has one; true
     // when it did.
     bool focusSearch();
@@ -139,6 +150,7 @@ signals:
     // A load stored data (and `lastUpdated`).
     void dataChanged();
     void searchTextChanged(const QString& text);
+    void logbookFilterChanged(LogbookFilter filter);
     void searchFocusRequested();
     void sidebarOpenChanged(bool open);
     // The server accepted a grade: the view confirms it with the toast.
@@ -172,6 +184,7 @@ private:
     QList<InternshipMentor> mentors_;
     Json summary_ = Json::object();
     QString searchText_;
+    LogbookFilter logbookFilter_ = LogbookFilter::all;
     bool sidebarOpen_ = true;
 
     std::map<PageId, QPointer<QWidget>> pages_;
