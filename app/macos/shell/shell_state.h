@@ -128,7 +128,9 @@ public:
     void toggleSidebar();
 
     // --- Actions
-    // Opens the review sheet; a saved grade is announced (gradeSaved) and reloads.
+    // Opens the review sheet on `logbook`, moving through the listed logbooks and following
+    // them while it is open. A saved grade is announced (gradeSaved) and reloads: after
+    // "Simpan penilaian" once the sheet has closed, after "Simpan & berikutnya" at once.
     QCoro::Task<void> reviewLogbook(WindowsLogbook logbook);
     // Opens the profile editor; a saved change reaches the gate through onSessionChanged.
     QCoro::Task<void> editProfile();
@@ -157,6 +159,9 @@ signals:
     void gradeSaved();
 
 private:
+    // The load after a grade saved with "Simpan & berikutnya". A load that is running may
+    // have been answered before the grade was stored, so one more follows it.
+    void reloadAfterGrade();
     // Shows a failure that a load passed on (its sign-out failed) in place of the page.
     void showFailure(std::exception_ptr failure);
     // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
@@ -185,6 +190,7 @@ private:
     Json summary_ = Json::object();
     QString searchText_;
     LogbookFilter logbookFilter_ = LogbookFilter::all;
+    bool reloadAfterLoad_ = false;
     bool sidebarOpen_ = true;
 
     std::map<PageId, QPointer<QWidget>> pages_;
