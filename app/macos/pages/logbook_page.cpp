@@ -74,8 +74,8 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     const LogbookCounts counts = countLogbooks(logbooks);
     model_->setLogbooks(std::move(logbooks));
     updateEmptyState();
-    counts_.all = -1; // so that the first overview is shown whatever it holds
-    setOverview(counts, LogbookFilter::all);
+    chips_.at(selected_)->setChecked(true);
+    showCounts(counts);
 }
 
 void LogbookPage::setOverview(const LogbookCounts& counts, LogbookFilter selected) {
@@ -83,9 +83,12 @@ void LogbookPage::setOverview(const LogbookCounts& counts, LogbookFilter selecte
         selected_ = selected;
         chips_.at(selected)->setChecked(true);
     }
-    if (counts == counts_) {
-        return;
+    if (counts != counts_) {
+        showCounts(counts);
     }
+}
+
+void LogbookPage::showCounts(const LogbookCounts& counts) {
     counts_ = counts;
     for (const auto& [filter, chip] : chips_) {
         chip->setLabel(logbookFilterText(filter, counts));

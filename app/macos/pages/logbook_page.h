@@ -60,6 +60,7 @@ public:
 
 private:
     void review(int row);
+    void showCounts(const LogbookCounts& counts);
     void updateEmptyState();
 
     LogbookListModel* model_;
