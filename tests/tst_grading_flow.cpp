@@ -713,7 +713,13 @@ private slots:
         QTest::mouseClick(page->filterChip(LogbookFilter::pending), Qt::LeftButton);
         const QList<WindowsLogbook> waiting = page->logbooks();
         QCOMPARE(waiting.size(), before.pending());
-        ReviewSheet* sheet = reviewRow(page, 0);
+        // The first waiting logbook, opened from the keyboard.
+        page->listView()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(page->listView()->currentIndex().row(), 0);
+        QTest::keyClick(page->listView(), Qt::Key_Return);
+        ReviewSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<ReviewSheet*>()));
+        QTRY_COMPARE(QApplication::focusWidget(), sheet->noteEdit());
         QCOMPARE(sheet->positionText()->text(), QStringLiteral("1 dari %1").arg(before.pending()));
 
         const QStringList notes{u"Laporan lengkap."_qs, u"Bukti kurang jelas."_qs,
