@@ -474,11 +474,11 @@ private slots:
         QCOMPARE(sheet->ratingText()->text(), rating);
         QCOMPARE(sheet->noteEdit()->toPlainText(), note);
         QVERIFY(!*result);
-        // The keyboard is back where it was in the sheet.
+        // Once the question is over, the keyboard is back where it was in the sheet.
+        QTRY_VERIFY(!sheet->isAsking());
         QWidget* keyboard =
             way == u"Batal" ? static_cast<QWidget*>(sheet->cancelButton()) : sheet->noteEdit();
         QTRY_COMPARE(QApplication::focusWidget(), keyboard);
-        QVERIFY(!sheet->isAsking());
 
         leave();
         QTRY_VERIFY((alert = alertPanel()));
