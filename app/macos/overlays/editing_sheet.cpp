@@ -216,7 +216,11 @@ void EditingSheet::setTitle(const QString& title) {
 void EditingSheet::addAction(QPushButton* action) {
     auto* row = static_cast<QBoxLayout*>(actions_->layout());
     action->setMinimumHeight(30);
-    action->setMinimumWidth(buttonMinimumWidth);
+    // The same 16 on either side of the label as the save button.
+    QString label = action->text();
+    label.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    action->setMinimumWidth(
+        std::max(buttonMinimumWidth, action->fontMetrics().horizontalAdvance(label) + 32));
     row->insertWidget(row->indexOf(saveButton_), action);
 }
 
