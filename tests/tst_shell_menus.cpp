@@ -132,6 +132,8 @@ void TestShellMenus::menusOfTheWorkspace() {
     makeApi(server->settings());
     makeShell(storeSession(UserRole::mentor));
     activate();
+    // The load ends before the test does, so no request is left in flight at teardown.
+    QTRY_VERIFY(state().lastUpdated());
 
     QMenuBar* bar = shell->menus()->menuBar();
     QVERIFY(bar);

@@ -200,6 +200,8 @@ void TestShellView::draggingTheSidebarNarrowClosesIt() {
     makeApi(server->settings());
     makeShell(storeSession(UserRole::admin), true, 1000);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The load ends before the test does, so no request is left in flight at teardown.
+    QTRY_VERIFY(state().lastUpdated());
     QSplitterHandle* handle = shell->splitter()->handle(1);
     QVERIFY(handle);
     const auto drag = [handle, this](int toX) {

@@ -133,6 +133,8 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* anchor, QWidget* panel, con
 }
 
 ModalOverlay::~ModalOverlay() {
+    // The focus moves while the widget part is torn down; by then this is no overlay any more.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (window_) {
         window_->removeEventFilter(this);
     }
