@@ -500,6 +500,29 @@ private slots:
     }
 
     // Input that reads as it was opened is no change: nothing is asked.
+    void keyboardReachesEveryInputOfTheSheet() {
+        ReviewSheet* sheet = openSheet(records({71, 72}), 0);
+        activateSheetWindow();
+        sheet->cancelButton()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> chain;
+        for (int i = 0; i < 16 && chain.value(chain.size() - 1) != sheet->cancelButton(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget();
+        }
+        // Tab goes round the sheet's controls and back to "Batal", through every input and
+        // with no stop on a widget that shows nothing (the form's scroll area).
+        QCOMPARE(chain.last(), static_cast<QWidget*>(sheet->cancelButton()));
+        for (QWidget* input : {static_cast<QWidget*>(sheet->gradeBox()),
+                               static_cast<QWidget*>(sheet->ratingSlider()),
+                               static_cast<QWidget*>(sheet->noteEdit())}) {
+            QVERIFY(chain.contains(input));
+        }
+        for (QWidget* stop : chain) {
+            QVERIFY2(!stop->inherits("QAbstractScrollArea") || stop == sheet->noteEdit(),
+                     stop->metaObject()->className());
+        }
+    }
+
     void unchangedInputLeavesAtOnce() {
         QList<WindowsLogbook> list = records({61, 62});
         list[0].note = QStringLiteral("Catatan lama");

@@ -107,6 +107,8 @@ EditingSheet::EditingSheet(const QString& title, const QString& saveLabel, Editi
     layout->addWidget(header_);
 
     scroll_ = new QScrollArea;
+    // The form scrolls to whichever input has the keyboard; the area itself is no stop.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
