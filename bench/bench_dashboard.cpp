@@ -7,11 +7,10 @@
 
 #include "macos/pages/attendance_chart.h"
 #include "macos/pages/dashboard_page.h"
-#include "macos/style/accessibility_settings.h"
+#include "support/page_frame.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDate>
 #include <QImage>
 #include <QPainter>
@@ -123,47 +122,16 @@ const Data& data() {
     return shared;
 }
 
-// The application's window, shown once: each page is built inside it, as the shell does.
-struct Host {
-    MacosAccessibilitySettings settings;
-    MacosAccessibilityScope scope{&settings};
-
-    Host() {
-        scope.resize(windowSize);
-        scope.show();
-    }
-};
-
-std::unique_ptr<Host> sharedHost;
-
-Host& host() {
-    if (!sharedHost) {
-        sharedHost = std::make_unique<Host>();
-    }
-    return *sharedHost;
-}
-
 // The page at the window's width, laid out and painted as one frame.
-struct Window {
-    DashboardPage* page = nullptr;
-    QImage frame{windowSize, QImage::Format_ARGB32_Premultiplied};
-
+struct Window : PageFrame<DashboardPage> {
     // The page with the first `count` participants and logbooks.
-    explicit Window(qsizetype count = entryCount) {
-        const Data& d = data();
-        page = new DashboardPage(d.user, d.participants.mid(0, count), d.logbooks.mid(0, count),
-                                 d.mentors, Json::object(), d.trend, &host().scope);
-        page->setGeometry(QRect(QPoint(0, 0), windowSize));
-        page->show();
-    }
-    ~Window() { delete page; }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-
-    void paint() {
-        frame.fill(Qt::transparent);
-        page->render(&frame);
-    }
+    explicit Window(qsizetype count = entryCount)
+        : PageFrame(windowSize, [count](QWidget* parent) {
+              const Data& d = data();
+              return new DashboardPage(d.user, d.participants.mid(0, count),
+                                       d.logbooks.mid(0, count), d.mentors, Json::object(), d.trend,
+                                       parent);
+          }) {}
 };
 
 // The same records as a new reply gives them: lists of their own.
@@ -243,16 +211,5 @@ BENCHMARK(paintChart)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedHost.reset();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

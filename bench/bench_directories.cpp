@@ -6,14 +6,12 @@
 
 #include "macos/components/card_grid.h"
 #include "macos/pages/participant_page.h"
-#include "macos/style/accessibility_settings.h"
+#include "support/page_frame.h"
 #include "windows/windows_models.h"
 #include "windows/windows_search.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
 #include <QScrollBar>
 
 #include <array>
@@ -82,54 +80,14 @@ const QList<WindowsParticipant>& participants() {
     return list;
 }
 
-// The application's window, shown once: each page is built inside it, as the shell does.
-struct Host {
-    MacosAccessibilitySettings settings;
-    MacosAccessibilityScope scope{&settings};
-
-    Host() {
-        scope.resize(windowSize);
-        scope.show();
-    }
-};
-
-std::unique_ptr<Host> sharedHost;
-
-Host& host() {
-    if (!sharedHost) {
-        sharedHost = std::make_unique<Host>();
-    }
-    return *sharedHost;
-}
-
 // The page at the window's size.
-struct Window {
-    ParticipantPage* page = nullptr;
-    QImage frame{windowSize, QImage::Format_ARGB32_Premultiplied};
-
-    explicit Window(const QList<WindowsParticipant>& list) {
-        page = new ParticipantPage(list, &host().scope);
-        page->setGeometry(QRect(QPoint(0, 0), windowSize));
-        page->show();
-    }
-    ~Window() {
-        delete page;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-
-    // Paints one frame after what the event loop does between frames: the posted layout
-    // requests run and the cards that left the view are deleted.
-    void paint() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        frame.fill(Qt::transparent);
-        page->render(&frame);
-    }
+struct Window : PageFrame<ParticipantPage> {
+    explicit Window(const QList<WindowsParticipant>& list)
+        : PageFrame(windowSize,
+                    [&list](QWidget* parent) { return new ParticipantPage(list, parent); }) {}
 
     // Whether the frame shows a card (its surface near the top left).
-    bool showsCards() const { return frame.pixelColor(40, 60).alpha() == 255; }
+    bool showsCards() const { return opaqueAt(QPoint(40, 60)); }
 };
 
 // The same participants as a new reply gives them: equal texts in buffers of their own, with
@@ -196,6 +154,29 @@ void searchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(searchKeystroke)->Unit(benchmark::kMillisecond);
 
+// The minute's reload while the reader is halfway down the grid: the same participants from a
+// new reply (equal records, texts in buffers of their own), applied and painted where the
+// reader was.
+void reloadInPlace(benchmark::State& state) {
+    Window window(participants());
+    window.paint();
+    QScrollBar* bar = window.page->grid()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    window.paint();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<WindowsParticipant> reply = freshCopy(participants(), 0);
+        state.ResumeTiming();
+        window.page->setParticipants(std::move(reply));
+        window.paint();
+        benchmark::DoNotOptimize(window.frame.constBits());
+    }
+    if (!window.showsCards()) {
+        state.SkipWithError("the frame shows no card");
+    }
+}
+BENCHMARK(reloadInPlace)->Unit(benchmark::kMillisecond);
+
 // Scrolling one screen further and painting it: the cards that come into sight are made.
 void scrollOnePage(benchmark::State& state) {
     Window window(participants());
@@ -225,16 +206,5 @@ BENCHMARK(repaintInPlace)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedHost.reset();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -5,14 +5,12 @@
 // The logbooks are generated with a fixed seed so that every run measures the same data.
 
 #include "macos/pages/logbook_page.h"
-#include "macos/style/accessibility_settings.h"
+#include "support/page_frame.h"
 #include "windows/windows_models.h"
 #include "windows/windows_search.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
@@ -85,54 +83,21 @@ const QList<WindowsLogbook>& logbooks() {
     return list;
 }
 
-// The application's window, shown once: each page is built inside it, as the shell does.
-struct Host {
-    MacosAccessibilitySettings settings;
-    MacosAccessibilityScope scope{&settings};
-
-    Host() {
-        scope.resize(windowSize);
-        scope.show();
-    }
-};
-
-// Made on first use and gone before the application object.
-std::unique_ptr<Host> sharedHost;
-
-Host& host() {
-    if (!sharedHost) {
-        sharedHost = std::make_unique<Host>();
-    }
-    return *sharedHost;
-}
-
-// The page at the window's size.
-struct Window {
-    LogbookPage* page = nullptr;
-    QImage frame{windowSize, QImage::Format_ARGB32_Premultiplied};
-
-    explicit Window(const QList<WindowsLogbook>& list) {
-        page = new LogbookPage(list, {}, &host().scope);
-        page->setGeometry(QRect(QPoint(0, 0), windowSize));
-        page->show();
-    }
-    ~Window() { delete page; }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-
-    // Lays out the rows when a layout is pending, as a shown view does before it paints (the
-    // event loop would run it), and paints one frame.
-    void paint() {
-        QListView* view = page->listView();
-        if (view->model()->rowCount() > 0) {
-            view->visualRect(view->model()->index(0, 0));
-        }
-        frame.fill(Qt::transparent);
-        page->render(&frame);
-    }
+// The page at the window's size. A list view lays its rows out on a timer, not on a posted
+// event, so the pending layout runs before each frame, as it would before a shown view paints.
+struct Window : PageFrame<LogbookPage> {
+    explicit Window(const QList<WindowsLogbook>& list)
+        : PageFrame(
+              windowSize, [&list](QWidget* parent) { return new LogbookPage(list, {}, parent); },
+              [](LogbookPage& page) {
+                  QListView* view = page.listView();
+                  if (view->model()->rowCount() > 0) {
+                      view->visualRect(view->model()->index(0, 0));
+                  }
+              }) {}
 
     // Whether the frame shows the first card (its surface inside the first few rows).
-    bool showsCards() const { return frame.pixelColor(40, 60).alpha() == 255; }
+    bool showsCards() const { return opaqueAt(QPoint(40, 60)); }
 };
 
 // The same logbooks as a new reply gives them: equal texts in buffers of their own. With an
@@ -248,16 +213,5 @@ BENCHMARK(scrollOnePage)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedHost.reset();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
