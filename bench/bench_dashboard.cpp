@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 
 namespace {

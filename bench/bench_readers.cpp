@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 

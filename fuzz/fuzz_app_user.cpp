@@ -10,6 +10,7 @@
 #include "services/session_service.h"
 
 #include <QString>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "windows/windows_models.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/accessibility_settings_reader.h"
 #include "platform/method_channel.h"
 #include "support/session_fixture.h"
+#include "windows/windows_models.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 // The text form is shared by the account reader, the monitoring records and the summary
 // page; a wrong digit here shows up everywhere.

@@ -10,6 +10,7 @@
 #include "services/api_service.h"
 #include "support/session_fixture.h"
 #include "support/test_server.h"
+#include "support/widget_lookup.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -415,6 +416,7 @@ private slots:
         sheet->gradeBox()->setCurrentIndex(0);
         QVERIFY(sheet->errorNotice()->isVisible());
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        discardChanges();
         QTRY_VERIFY(*result);
         QCOMPARE(**result, false);
     }
@@ -583,6 +585,8 @@ private slots:
             QVERIFY(!*result);
             QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         }
+        // The typed feedback would be lost: the sheet asks first.
+        discardChanges();
         QTRY_VERIFY(*result);
         QCOMPARE(**result, false);
         QTRY_VERIFY(!window->sheet());
@@ -806,6 +810,16 @@ private slots:
     }
 
 private:
+    // Answers "Buang perubahan" to the question before changed input is lost.
+    void discardChanges() {
+        QWidget* alert = nullptr;
+        QTRY_VERIFY((alert = ModalOverlay::topmost(window->content)->panel())->accessibleName() ==
+                    u"Penilaian belum disimpan");
+        QPushButton* discard = visibleButton(alert, QStringLiteral("Buang perubahan"));
+        QVERIFY(discard);
+        QTest::mouseClick(discard, Qt::LeftButton);
+    }
+
     static bool hasLabel(QWidget* root, const QString& text) {
         const auto labels = root->findChildren<QLabel*>();
         return std::any_of(labels.cbegin(), labels.cend(),

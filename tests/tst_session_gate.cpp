@@ -4,17 +4,29 @@
 #include "macos/login/login.h"
 #include "macos/overlays/dialogs.h"
 #include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/photo_viewer.h"
+#include "macos/overlays/toast.h"
 #include "macos/session_gate.h"
+#include "macos/sheets/edit_profile_sheet.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/shell/platform_menu.h"
 #include "macos/shell/shell.h"
+#include "macos/shell/shell_menus.h"
+#include "macos/shell/shell_sidebar.h"
+#include "macos/shell/shell_state.h"
+#include "macos/shell/shell_toolbar.h"
 #include "macos/style/accessibility_settings.h"
 #include "main_macos.h"
+#include "services/api_service.h"
 #include "support/session_fixture.h"
+#include "support/shell_fixture.h"
 #include "support/test_server.h"
 #include "support/widget_lookup.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -38,6 +50,33 @@ void storeSession(const TemporarySessionStore& store, UserRole role, qint64 life
     auto service = store.makeService();
     awaitTask(service->save(lifetime, refreshToken, QStringLiteral("akses-1"), userWithRole(role)));
 }
+
+// The titles in the menu "Navigasi" of `bar`, each with its shortcut.
+QStringList navigationMenu(const QMenuBar* bar) {
+    QStringList items;
+    for (QAction* menu : bar->actions()) {
+        if (menu->text() != u"Navigasi") {
+            continue;
+        }
+        for (QAction* item : menu->menu()->actions()) {
+            items << item->text() + QLatin1Char(' ') +
+                         item->shortcut().toString(QKeySequence::PortableText);
+        }
+    }
+    return items;
+}
+
+QStringList sidebarTitles(const MacosShell* shell) {
+    QStringList titles;
+    for (const SidebarItem* item : shell->sidebar()->items()) {
+        titles << item->title();
+    }
+    return titles;
+}
+
+const QString gradePath = TestServer::apiPath(QStringLiteral("logbook/nilai/"));
+const QString profilePath = TestServer::apiPath(QStringLiteral("profile/"));
+const QString logoutPath = TestServer::apiPath(QStringLiteral("auth/logout/"));
 
 } // namespace
 
@@ -268,6 +307,179 @@ private slots:
         QTest::mouseClick(header->closeButton(), Qt::LeftButton);
         awaitTask(std::move(sheet));
         QCOMPARE(keyboardShortcutRows().size(), 6);
+    }
+
+    void endedSessionTakesItsOverlaysAlong_data() {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<bool>("expires"); // else the user signs out
+        QTest::newRow("review sheet, sign-out") << u"review"_qs << false;
+        QTest::newRow("review sheet, expiry") << u"review"_qs << true;
+        QTest::newRow("review sheet saving, sign-out") << u"review saving"_qs << false;
+        QTest::newRow("profile editor saving, sign-out") << u"profile saving"_qs << false;
+        QTest::newRow("photo viewer over the review sheet, sign-out")
+            << u"viewer over review"_qs << false;
+        QTest::newRow("sign-out alert and toast, expiry") << u"alert and toast"_qs << true;
+    }
+    // Nothing the shell opened outlives its session: its sheets, alerts and toasts go at once
+    // with it, an open sheet sends nothing afterwards, and a save still on its way when the
+    // session ended changes nothing when its reply comes.
+    void endedSessionTakesItsOverlaysAlong() {
+        QFETCH(QString, open);
+        QFETCH(bool, expires);
+        server->on("POST", logoutPath, ScriptedReply::json(200, R"({"success":true})"));
+        server->on("GET", logbooksPath, ScriptedReply::json(200, logbooksBody()));
+        server->on("GET", mentorParticipantsPath, ScriptedReply::json(200, participantsBody()));
+        server->on("GET", mentorsPath, ScriptedReply::json(200, mentorsBody()));
+        // A save's reply is held until the test sends one more request of its group, after
+        // the session has ended.
+        const ScriptedReply late =
+            ScriptedReply::json(200, R"({"success":true,"data":{"name":"Sari Baru"}})")
+                .inGroup(u"late"_qs)
+                .heldUntil(2);
+        server->on("POST", gradePath, late);
+        server->on("POST", profilePath, late);
+        server->on("GET", summaryPath, late);
+        storeSession(*store, UserRole::mentor);
+        start();
+        root->resize(1100, 800);
+        root->show();
+        QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedIn);
+        QPointer<MacosShell> shell = gate().shell();
+        QVERIFY(shell);
+        QTRY_VERIFY(shell->state().lastUpdated());
+
+        const bool saving = open.endsWith(u" saving");
+        if (open.contains(u"review")) {
+            shell->state().startReviewLogbook(shell->state().logbooks().first());
+            auto* sheet = root->findChild<ReviewSheet*>();
+            QVERIFY(sheet);
+            sheet->noteEdit()->setPlainText(QStringLiteral("Rapi dan teliti."));
+            if (saving) {
+                QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+            }
+            if (open.startsWith(u"viewer")) {
+                showNetworkPhoto(sheet, server->url(QStringLiteral("/media/none.jpg")).toString());
+            }
+        } else if (open.contains(u"profile")) {
+            shell->state().startEditProfile();
+            auto* sheet = root->findChild<EditProfileSheet*>();
+            QVERIFY(sheet);
+            QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        } else {
+            QVERIFY(shell->showToast());
+            shell->state().startConfirmLogout();
+        }
+        if (saving) {
+            QTRY_COMPARE(server->arrivals(u"late"_qs), 1);
+        }
+        QList<QPointer<QWidget>> opened;
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            if (qobject_cast<ModalOverlay*>(widget) || qobject_cast<Toast*>(widget)) {
+                QVERIFY(widget->isVisible());
+                opened.append(widget);
+            }
+        }
+        QCOMPARE(opened.size(), open.contains(u"viewer") || open.contains(u"toast") ? 2 : 1);
+        QVERIFY(ModalOverlay::topmost(&gate()));
+
+        if (expires) {
+            awaitTask(gate().sessionService().expire());
+            QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedOut);
+        } else {
+            awaitTask(gate().logout());
+            QCOMPARE(gate().state(), MacosSessionGate::State::signedOut);
+        }
+        // At once: nothing of the old session is shown over the login screen.
+        QVERIFY(gate().currentView()->findChild<MacosLogin*>());
+        QVERIFY(!ModalOverlay::topmost(&gate()));
+        for (const QPointer<QWidget>& widget : std::as_const(opened)) {
+            QVERIFY(!widget || !widget->isVisible());
+        }
+        const qsizetype before = server->requests().size();
+
+        if (saving) {
+            // The reply of the save comes after the session has ended.
+            auto* manager = gate().api().client().findChild<QNetworkAccessManager*>();
+            QVERIFY(manager);
+            QSignalSpy replies(manager, &QNetworkAccessManager::finished);
+            awaitTask(gate().api().adminSummary(QStringLiteral("akses-1")));
+            QTRY_COMPARE(replies.size(), 2);
+        }
+        for (const QPointer<QWidget>& widget : std::as_const(opened)) {
+            QTRY_VERIFY(!widget);
+        }
+        QTRY_VERIFY(!shell);
+        QVERIFY(root->findChildren<Toast*>().isEmpty());
+        QCOMPARE(gate().state(), MacosSessionGate::State::signedOut);
+        // The one request since is the test's own: no grade, no reload, no stored profile.
+        const QList<RecordedRequest> after = server->requests().mid(before);
+        QCOMPARE(pathsOf(after), saving ? QStringList{summaryPath} : QStringList{});
+        QCOMPARE(server->requestsTo(gradePath).size(), open == u"review saving" ? 1 : 0);
+        QVERIFY(!store->holds(QStringLiteral("active_session_user")));
+    }
+
+    void menusFollowTheRoleOfEachSession_data() {
+        QTest::addColumn<bool>("signOutFirst"); // else the role changes while signed in
+        QTest::newRow("a mentor signs out, an admin signs in") << true;
+        QTest::newRow("the signed-in account becomes an admin") << false;
+    }
+    // The pages, the sidebar, the menu "Navigasi" and its shortcuts are those of the role of
+    // the session shown, also in a window whose menu bar outlives the shells.
+    void menusFollowTheRoleOfEachSession() {
+        QFETCH(bool, signOutFirst);
+        server->on("POST", logoutPath, ScriptedReply::json(200, R"({"success":true})"));
+        server->on("GET", logbooksPath, ScriptedReply::json(200, logbooksBody()));
+        server->on("GET", mentorParticipantsPath, ScriptedReply::json(200, participantsBody()));
+        server->on("GET", mentorsPath, ScriptedReply::json(200, mentorsBody()));
+        server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody()));
+        storeSession(*store, UserRole::mentor);
+        QMainWindow window;
+        auto* app = new MacosKestrelApp(server->settings(), store->makeService());
+        window.setCentralWidget(app);
+        window.resize(1100, 760);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        MacosSessionGate& gate = app->gate();
+        QTRY_COMPARE(gate.state(), MacosSessionGate::State::signedIn);
+        QPointer<MacosShell> mentorShell = gate.shell();
+        QTRY_COMPARE(
+            navigationMenu(window.menuBar()),
+            (QStringList{u"Dashboard Ctrl+1"_qs, u"Peserta Ctrl+2"_qs, u"Review Logbook Ctrl+3"_qs,
+                         u"Daftar Mentor Ctrl+4"_qs, u"Profil Ctrl+5"_qs}));
+        // The window is wide enough for the sidebar beside the content's 500.
+        QTRY_COMPARE(window.minimumWidth(), 238 + 1 + 500);
+
+        AppUser admin = userWithRole(UserRole::admin);
+        if (signOutFirst) {
+            awaitTask(gate.logout());
+            QCOMPARE(window.menuBar()->actions().size(), 1);
+            QTRY_COMPARE(window.minimumWidth(), MacosKestrelApp::leastWidth);
+            QVERIFY(navigationMenu(window.menuBar()).isEmpty());
+            awaitTask(gate.sessionService().save(3600, QStringLiteral("segar-2"),
+                                                 QStringLiteral("akses-2"), admin));
+        } else {
+            awaitTask(gate.sessionService().updateUser(admin));
+        }
+        QTRY_VERIFY(gate.shell() && gate.shell() != mentorShell);
+        MacosShell* shell = gate.shell();
+        QCOMPARE(shell->session().user.role, UserRole::admin);
+        const QStringList adminPages{u"Dashboard"_qs, u"Ringkasan Sistem"_qs, u"Profil"_qs};
+        QTRY_COMPARE(navigationMenu(window.menuBar()),
+                     (QStringList{u"Dashboard Ctrl+1"_qs, u"Ringkasan Sistem Ctrl+2"_qs,
+                                  u"Profil Ctrl+3"_qs}));
+        QCOMPARE(sidebarTitles(shell), adminPages);
+        QCOMPARE(shell->state().destinations().size(), 3);
+        QTRY_VERIFY(!mentorShell);
+
+        // The shortcuts are the admin's: ⌘3 is "Profil", ⌘4 nothing.
+        QTRY_VERIFY(!shell->state().refreshing());
+        QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(shell->toolbar()->title(), u"Profil"_qs);
+        QTest::keyClick(&window, Qt::Key_4, Qt::ControlModifier);
+        QCOMPARE(shell->toolbar()->title(), u"Profil"_qs);
+        QCOMPARE(server->requestsTo(summaryPath).last().header("Authorization"),
+                 signOutFirst ? QByteArray("Bearer akses-2") : QByteArray("Bearer akses-1"));
     }
 
     void entryPointMountsThenShowsAndFocuses() {

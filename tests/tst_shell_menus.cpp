@@ -1,17 +1,38 @@
 #include "macos/components/components.h"
+#include "macos/overlays/dialogs.h"
 #include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/photo_viewer.h"
+#include "macos/sheets/detail_sheets.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_toolbar.h"
+#include "services/detached_task.h"
 #include "support/shell_fixture.h"
 #include "support/widget_lookup.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// Presses Tab (or Shift+Tab) where the keyboard is, as a user does, and says where it went.
+QWidget* pressTab(bool forward) {
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab,
+                    forward ? Qt::NoModifier : Qt::ShiftModifier);
+    return QApplication::focusWidget();
+}
+
+bool inside(const QWidget* overlay, const QWidget* widget) {
+    return widget && (widget == overlay || overlay->isAncestorOf(widget));
+}
+
+} // namespace
 
 // The menu bar of the workspace and the window's key bindings: the menus and their items,
 // the page shortcuts per role, the search shortcut and the sign-out confirmation.
@@ -27,6 +48,14 @@ private slots:
     void menusOfTheWorkspace();
     void confirmLogout_data();
     void confirmLogout();
+    void overlaysHoldTheKeyboard_data();
+    void overlaysHoldTheKeyboard();
+    void onlyTheTopmostOverlayHoldsTheKeyboard();
+
+private:
+    // A mentor's shell with its data, the window active, and the keyboard in the search
+    // field of "Peserta".
+    SearchField* showMentorWithSearchFocused();
 };
 
 void TestShellMenus::searchShortcutOnlyOnSearchablePages() {
@@ -103,6 +132,8 @@ void TestShellMenus::menusOfTheWorkspace() {
     makeApi(server->settings());
     makeShell(storeSession(UserRole::mentor));
     activate();
+    // The load ends before the test does, so no request is left in flight at teardown.
+    QTRY_VERIFY(state().lastUpdated());
 
     QMenuBar* bar = shell->menus()->menuBar();
     QVERIFY(bar);
@@ -127,6 +158,9 @@ void TestShellMenus::menusOfTheWorkspace() {
              (QStringList{QStringLiteral("Tentang Kestrel "), QStringLiteral("Keluar dari Akun "),
                           QStringLiteral("|")}));
     QCOMPARE(bar->actions().at(0)->menu()->actions().last()->menuRole(), QAction::QuitRole);
+    // On macOS these three land in the real application menu.
+    QCOMPARE(bar->actions().at(0)->menu()->actions().first()->menuRole(), QAction::AboutRole);
+    QCOMPARE(shell->menus()->signOutAction()->menuRole(), QAction::ApplicationSpecificRole);
     QCOMPARE(itemsOf(1), (QStringList{QStringLiteral("Muat Ulang Data Ctrl+R"),
                                       QStringLiteral("Tutup Jendela Ctrl+W")}));
     QCOMPARE(
@@ -194,6 +228,125 @@ void TestShellMenus::confirmLogout() {
     QTRY_VERIFY(!ModalOverlay::topmost(shell));
     QTest::qWait(60);
     QCOMPARE(logouts, logoutsExpected);
+}
+
+SearchField* TestShellMenus::showMentorWithSearchFocused() {
+    server = std::make_unique<TestServer>();
+    if (!server->start()) {
+        return nullptr;
+    }
+    scriptMentor();
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor));
+    if (!QTest::qWaitFor([this] { return state().lastUpdated().has_value(); })) {
+        return nullptr;
+    }
+    activate();
+    state().selectPage(1); // Peserta
+    SearchField* field = shell->toolbar()->searchField();
+    field->setFocus(Qt::OtherFocusReason);
+    return QTest::qWaitFor([field] { return field->hasFocus(); }) ? field : nullptr;
+}
+
+void TestShellMenus::overlaysHoldTheKeyboard_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("stops"); // the least number of controls Tab visits
+    QTest::newRow("sign-out alert") << u"confirmation"_qs << u"Keluar dari Kestrel?"_qs << 2;
+    QTest::newRow("about") << u"about"_qs << u"Kestrel"_qs << 1;
+    QTest::newRow("shortcut sheet") << u"shortcuts"_qs << u"Shortcut Keyboard"_qs << 1;
+    QTest::newRow("profile editor") << u"profile"_qs << u"Edit profil"_qs << 5;
+    QTest::newRow("participant details") << u"details"_qs << u"Budi Santoso"_qs << 1;
+    QTest::newRow("photo viewer") << u"viewer"_qs << u"Foto"_qs << 2;
+}
+
+// Every modal view keeps the keyboard while it is open: Tab and Shift+Tab go round its own
+// controls and never reach the sidebar, the toolbar or the page behind it; focus taken behind
+// it is taken back; closing it gives the keyboard back to where it was. To assistive
+// technology it is a modal dialog named by its title.
+void TestShellMenus::overlaysHoldTheKeyboard() {
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(int, stops);
+    SearchField* field = showMentorWithSearchFocused();
+    QVERIFY(field);
+
+    if (kind == u"confirmation") {
+        state().startConfirmLogout();
+    } else if (kind == u"about") {
+        startDetached(showAbout(shell), shell);
+    } else if (kind == u"shortcuts") {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Slash, Qt::ControlModifier);
+    } else if (kind == u"profile") {
+        state().startEditProfile();
+    } else if (kind == u"details") {
+        showParticipantDetails(shell, state().participants().first());
+    } else {
+        showNetworkPhoto(shell, server->url(QStringLiteral("/media/none.jpg")).toString());
+    }
+    ModalOverlay* overlay = ModalOverlay::topmost(shell);
+    QVERIFY(overlay);
+    QCOMPARE(overlay->title(), title);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(overlay);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    QCOMPARE(dialog->text(QAccessible::Name), title);
+    QVERIFY(dialog->state().modal);
+    QVERIFY(inside(overlay, QApplication::focusWidget()));
+
+    // Round the panel with Tab until the first stop comes again: every stop is the panel's.
+    QList<QWidget*> ring;
+    for (QWidget* now = pressTab(true); !ring.contains(now) && ring.size() < 50;
+         now = pressTab(true)) {
+        QVERIFY2(inside(overlay, now), now ? now->metaObject()->className() : "no focus");
+        QVERIFY(!shell->isAncestorOf(now));
+        ring.append(now);
+    }
+    QVERIFY2(ring.size() >= stops, qPrintable(QString::number(ring.size())));
+    // Tab from the last stop came back to the first; Shift+Tab goes the other way round, from
+    // the first stop to the last.
+    QCOMPARE(QApplication::focusWidget(), ring.first());
+    for (qsizetype step = ring.size() - 1; step >= 0; --step) {
+        QCOMPARE(pressTab(false), ring.at(step));
+    }
+
+    // A window shortcut that moves the keyboard behind the overlay does not take it there.
+    QVERIFY(state().focusSearch());
+    QVERIFY(!field->hasFocus());
+    QVERIFY(inside(overlay, QApplication::focusWidget()));
+
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    QTRY_VERIFY(!ModalOverlay::topmost(shell));
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(logouts, 0);
+}
+
+// Over an open sheet a second modal view takes the keyboard; the sheet below does not pull it
+// back, and gets it again when the view on top closes.
+void TestShellMenus::onlyTheTopmostOverlayHoldsTheKeyboard() {
+    SearchField* field = showMentorWithSearchFocused();
+    QVERIFY(field);
+    state().startEditProfile();
+    ModalOverlay* sheet = ModalOverlay::topmost(shell);
+    QVERIFY(sheet);
+    QWidget* inSheet = pressTab(true);
+    QVERIFY(inside(sheet, inSheet));
+
+    startDetached(showAbout(shell), shell);
+    ModalOverlay* about = ModalOverlay::topmost(shell);
+    QVERIFY(about && about != sheet);
+    QPushButton* close = visibleButton(about, QStringLiteral("Tutup"));
+    QCOMPARE(QApplication::focusWidget(), close);
+    // The alert's one button is its only stop.
+    QCOMPARE(pressTab(true), close);
+    QCOMPARE(pressTab(false), close);
+
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    QTRY_COMPARE(ModalOverlay::topmost(shell), sheet);
+    QCOMPARE(QApplication::focusWidget(), inSheet);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    QTRY_VERIFY(!ModalOverlay::topmost(shell));
+    QCOMPARE(QApplication::focusWidget(), field);
 }
 
 QTEST_MAIN(TestShellMenus)

@@ -159,29 +159,38 @@ void TestShellView::sidebarFollowsToggleAndWidth() {
     QCOMPARE(shell->sidebar()->minimumWidth(), 210);
     QCOMPARE(shell->sidebar()->maximumWidth(), 280);
 
+    // With the sidebar shown the content keeps 500 beside it: the window cannot be narrowed
+    // below the two together, and grows to that when the sidebar comes back.
+    const int withSidebar = 238 + shell->splitter()->handleWidth() + 500;
+    QCOMPARE(shell->minimumWidth(), withSidebar);
+    QTRY_COMPARE(window->minimumWidth(), withSidebar);
+
     struct Step {
-        int width;
-        bool toggle;
+        int width;   // asked for
+        bool toggle; // the menu's toggle first
         bool shown;
+        int result; // the window's width then
     };
     const Step steps[] = {
-        {557, false, true},  {556, false, false}, {520, false, false},
-        {900, false, true},  {900, true, false},  {520, false, false},
-        {900, false, false}, {520, true, false},  {1180, false, true},
+        {600, false, true, withSidebar}, {900, true, false, 900},  {520, false, false, 520},
+        {520, true, false, 520},         {556, false, false, 556}, {557, false, true, withSidebar},
+        {900, false, true, 900},         {900, true, false, 900},  {520, false, false, 520},
+        {900, false, false, 900},        {1180, true, true, 1180},
     };
     for (const Step& step : steps) {
+        const QByteArray where = QStringLiteral("width %1").arg(step.width).toUtf8();
         if (step.toggle) {
             shell->menus()->sidebarAction()->trigger();
         }
         window->resize(step.width, 700);
         QCoreApplication::processEvents();
-        QVERIFY2(shell->sidebarShown() == step.shown,
-                 qPrintable(QStringLiteral("width %1").arg(step.width)));
+        QTRY_COMPARE_WITH_TIMEOUT(window->width(), step.result, 2000);
+        QVERIFY2(shell->sidebarShown() == step.shown, where.constData());
+        QCOMPARE(shell->minimumWidth(), step.shown ? withSidebar : 500);
+        QVERIFY2(shell->content()->width() >= 500, where.constData());
     }
     QVERIFY(state().sidebarOpen());
     QCOMPARE(shell->splitter()->sizes().first(), 238);
-    // The content is never narrower than 500.
-    QCOMPARE(shell->minimumWidth(), 500);
 }
 
 void TestShellView::draggingTheSidebarNarrowClosesIt() {
@@ -191,6 +200,8 @@ void TestShellView::draggingTheSidebarNarrowClosesIt() {
     makeApi(server->settings());
     makeShell(storeSession(UserRole::admin), true, 1000);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The load ends before the test does, so no request is left in flight at teardown.
+    QTRY_VERIFY(state().lastUpdated());
     QSplitterHandle* handle = shell->splitter()->handle(1);
     QVERIFY(handle);
     const auto drag = [handle, this](int toX) {
@@ -204,9 +215,10 @@ void TestShellView::draggingTheSidebarNarrowClosesIt() {
     drag(150);
     QCOMPARE(shell->splitter()->sizes().first(), 210);
     QVERIFY(state().sidebarOpen());
-    // Wider than 280: it stops at 280.
+    // Wider than 280: it stops at 280, and the window's least width follows it.
     drag(400);
     QCOMPARE(shell->splitter()->sizes().first(), 280);
+    QCOMPARE(shell->minimumWidth(), 280 + shell->splitter()->handleWidth() + 500);
     // Below 105 it closes; the toggle brings it back at its last width.
     drag(60);
     QVERIFY(!state().sidebarOpen());

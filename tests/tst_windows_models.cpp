@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 // The server's replies are read defensively: every field has a default, wrong kinds are
 // coerced, and nothing in a reply may make reading fail. These tests feed the readers the

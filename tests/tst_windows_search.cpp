@@ -1,6 +1,7 @@
 #include "windows/windows_search.h"
 
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 // The toolbar search of the list pages: which entries each search text keeps, and that they
 // keep their stored order.

@@ -44,6 +44,10 @@ MacosKestrelApp::~MacosKestrelApp() {
     delete gate_;
 }
 
+QSize MacosKestrelApp::minimumSizeHint() const {
+    return QWidget::minimumSizeHint().expandedTo(QSize(leastWidth, 0));
+}
+
 void MacosKestrelApp::onApplicationStateChanged(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
         settings_->refresh();

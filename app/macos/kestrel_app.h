@@ -24,9 +24,15 @@ public:
                              QWidget* parent = nullptr);
     ~MacosKestrelApp() override;
 
+    // The least width of the window's content on any screen; a view that needs more (the
+    // workspace with its sidebar) raises it while it is shown.
+    static constexpr int leastWidth = 420;
+
     MacosAccessibilitySettings& accessibilitySettings() { return *settings_; }
     MacosSessionGate& gate() { return *gate_; }
     ThemeController* theme() const { return theme_; }
+
+    QSize minimumSizeHint() const override;
 
 private:
     void onApplicationStateChanged(Qt::ApplicationState state);

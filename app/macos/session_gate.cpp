@@ -3,6 +3,8 @@
 #include "macos/common/request_error_message.h"
 #include "macos/components/spinner.h"
 #include "macos/login/login.h"
+#include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/toast.h"
 #include "macos/shell/platform_menu.h"
 #include "macos/shell/shell.h"
 #include "services/api_service.h"
@@ -26,17 +28,28 @@ QWidget* makeLoadingView() {
 }
 
 // The shell's two actions. Free coroutines, so that what they need lives in their own frame
-// and not in a lambda that the shell may drop while they run.
-QCoro::Task<void> logoutThrough(QPointer<MacosSessionGate> gate) {
-    if (gate) {
+// and not in a lambda that the shell may drop while they run. Both act only for the shell
+// shown now: a load or a save of an ended session that finishes late signs nobody out and
+// brings nothing back.
+using ShellHandle = std::shared_ptr<QPointer<MacosShell>>;
+
+QCoro::Task<void> logoutThrough(QPointer<MacosSessionGate> gate, ShellHandle shell) {
+    if (gate && gate->shell() && gate->shell() == *shell) {
         co_await gate->logout();
     }
 }
 
-QCoro::Task<void> adoptThrough(QPointer<MacosSessionGate> gate, AppSession changed) {
-    if (gate) {
+QCoro::Task<void> adoptThrough(QPointer<MacosSessionGate> gate, ShellHandle shell,
+                               AppSession changed) {
+    if (gate && gate->shell() && gate->shell() == *shell) {
         co_await gate->setSession(std::move(changed));
     }
+}
+
+// Another account, or the same account with another role: the shell's pages, menus, data and
+// open sheets belong to the session it was built for.
+bool sameAccount(const AppUser& shown, const AppUser& next) {
+    return shown.id == next.id && shown.role == next.role;
 }
 
 } // namespace
@@ -129,18 +142,41 @@ void MacosSessionGate::onLoggedIn(const AppSession& session) {
 
 QCoro::Task<void> MacosSessionGate::logout() {
     QPointer<MacosSessionGate> self(this);
-    co_await api().logoutCurrentSession();
+    ++signingOut_;
+    try {
+        co_await api().logoutCurrentSession();
+    } catch (...) {
+        if (self) {
+            --self->signingOut_;
+        }
+        throw;
+    }
     if (!self) {
         co_return;
     }
+    --signingOut_;
     session_.reset();
     render();
 }
 
+MacosShell* MacosSessionGate::shell() const {
+    return shell_;
+}
+
+bool MacosSessionGate::speaksFor(const MacosShell* shell) const {
+    return shell && shell == shell_ && state() == State::signedIn && signingOut_ == 0;
+}
+
 QCoro::Task<void> MacosSessionGate::setSession(AppSession changed) {
     QPointer<MacosSessionGate> self(this);
+    // A change for a session that has ended (or is ending) is dropped: storing its user would
+    // put part of a signed-out session back into the store.
+    const QPointer<MacosShell> shell = shell_;
+    if (!speaksFor(shell)) {
+        co_return;
+    }
     co_await sessionService_->updateUser(changed.user);
-    if (!self) {
+    if (!self || !self->speaksFor(shell)) {
         co_return;
     }
     session_ = std::move(changed);
@@ -150,14 +186,17 @@ QCoro::Task<void> MacosSessionGate::setSession(AppSession changed) {
 void MacosSessionGate::render() {
     const State next = state();
     if (current_ && next == shown_) {
-        // Same state: a signed-in shell takes the new session and keeps its own state.
-        if (next == State::signedIn) {
-            if (auto* shell = current_->findChild<MacosShell*>()) {
-                shell->setSession(*session_);
-            }
+        // Same state: a signed-in shell takes the new session of its account and keeps its
+        // own state. A session of another account or role gets a shell of its own below.
+        if (next != State::signedIn) {
+            emit rendered(next);
+            return;
         }
-        emit rendered(next);
-        return;
+        if (shell_ && sameAccount(shell_->session().user, session_->user)) {
+            shell_->setSession(*session_);
+            emit rendered(next);
+            return;
+        }
     }
 
     QWidget* view = nullptr;
@@ -177,9 +216,13 @@ void MacosSessionGate::render() {
     }
     case State::signedIn: {
         QPointer<MacosSessionGate> self(this);
+        auto handle = std::make_shared<QPointer<MacosShell>>();
         auto* shell = new MacosShell(
-            *session_, api(), [self] { return logoutThrough(self); },
-            [self](AppSession changed) { return adoptThrough(self, std::move(changed)); });
+            *session_, api(), [self, handle] { return logoutThrough(self, handle); },
+            [self, handle](AppSession changed) {
+                return adoptThrough(self, handle, std::move(changed));
+            });
+        *handle = shell;
         // The shell brings its own menus; a plain container keeps the lookup uniform.
         view = new QWidget();
         auto* layout = new QVBoxLayout(view);
@@ -193,8 +236,14 @@ void MacosSessionGate::render() {
     stack_->addWidget(view);
     stack_->setCurrentWidget(view);
     current_ = view;
+    shell_ = next == State::signedIn ? view->findChild<MacosShell*>() : nullptr;
     shown_ = next;
     if (previous) {
+        // What the old view opened over the window goes with it, at once: no sheet, alert or
+        // toast of an ended session stays over the login screen, and an awaiting sheet ends
+        // without sending anything.
+        ModalOverlay::closeAllOf(previous);
+        Toast::removeAllOf(previous);
         stack_->removeWidget(previous);
         previous->deleteLater();
     }

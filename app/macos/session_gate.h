@@ -11,6 +11,7 @@
 #include <optional>
 
 class ApiService;
+class MacosShell;
 class QStackedLayout;
 
 // The first view inside the root: restores the stored session at start and then shows the
@@ -41,8 +42,11 @@ public:
     // The shell's sign-out: tells the server, clears the store, shows the login screen.
     QCoro::Task<void> logout();
     // The shell's adoption of a changed session (a profile edit): stores the user and keeps
-    // the shell with the new session.
+    // the shell with the new session. Does nothing once the session has ended or while it is
+    // being signed out: a change that arrives late never brings an ended session back.
     QCoro::Task<void> setSession(AppSession changed);
+    // The shell shown now, or none.
+    MacosShell* shell() const;
 
 signals:
     // After every re-render; tests and the root follow it.
@@ -53,6 +57,9 @@ private:
     void onLoggedIn(const AppSession& session);
     void render();
     static bool roleAccepted(const AppSession& session);
+    // Whether `shell` is the one shown now, so that its actions may act on the session: a
+    // shell on its way out (its session ended) changes nothing any more.
+    bool speaksFor(const MacosShell* shell) const;
 
     ServerSettings settings_;
     std::unique_ptr<SessionService> sessionService_;
@@ -62,6 +69,9 @@ private:
     QString restoreError_;
     QStackedLayout* stack_ = nullptr;
     QPointer<QWidget> current_;
+    QPointer<MacosShell> shell_;
+    // Sign-outs running now.
+    int signingOut_ = 0;
     State shown_ = State::loading;
     QMetaObject::Connection updatedSubscription_;
     QMetaObject::Connection expiredSubscription_;

@@ -2,6 +2,8 @@
 
 #include "windows/windows_models.h"
 
+#include <nlohmann/json.hpp>
+
 MentorCertification MentorCertification::fromJson(const Json& object) {
     MentorCertification certification;
     certification.id = readInt(presentMember(object, "id"));

@@ -30,7 +30,6 @@ public:
     ~ApiService() override;
 
     HttpClient& client() { return *client_; }
-    HttpClient& refreshClient() { return *refreshClient_; }
     SessionService& sessionService() { return sessionService_; }
     // True while a token renewal is in flight.
     bool hasPendingRefresh() const { return pendingRefresh_ != nullptr; }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include <QFlags>
 #include <QList>
 
+// The records hold the "data" object by value.
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 // Reading a live reply straight from its bytes into the records the workspace keeps. A reply

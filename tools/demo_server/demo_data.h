@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace {
 

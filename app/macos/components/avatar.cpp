@@ -3,6 +3,7 @@
 #include "macos/components/image_loader.h"
 #include "macos/overlays/photo_viewer.h"
 #include "macos/style/palette.h"
+#include "windows/windows_models.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -168,23 +169,17 @@ void PhotoAvatar::openPhoto() {
 }
 
 void PhotoAvatar::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton && opensPhoto();
-    event->setAccepted(pressed_);
+    click_.press(event, opensPhoto());
 }
 
 void PhotoAvatar::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    event->setAccepted(pressed_);
-    pressed_ = false;
-    if (click) {
+    if (click_.release(event, *this)) {
         openPhoto();
     }
 }
 
 void PhotoAvatar::keyPressEvent(QKeyEvent* event) {
-    if (opensPhoto() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                         event->key() == Qt::Key_Enter)) {
+    if (opensPhoto() && ClickGesture::isActivationKey(event)) {
         event->accept();
         openPhoto();
         return;

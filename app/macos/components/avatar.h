@@ -1,5 +1,7 @@
 #pragma once
 
+#include "macos/components/click_gesture.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -90,5 +92,5 @@ protected:
 private:
     void refreshAffordance();
 
-    bool pressed_ = false;
+    ClickGesture click_;
 };

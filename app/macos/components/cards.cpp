@@ -177,7 +177,7 @@ QString SectionCard::title() const {
 // ---- HoverCard
 
 HoverCard::HoverCard(QWidget* child, std::function<void()> onTap, QMargins inset, QWidget* parent)
-    : QWidget(parent), child_(child), onTap_(std::move(onTap)),
+    : PressableWidget(parent), child_(child), onTap_(std::move(onTap)),
       animation_(new QVariantAnimation(this)) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&hoverCardAccessibleFactory);
@@ -258,57 +258,11 @@ void HoverCard::leaveEvent(QEvent* event) {
     setHovered(false);
 }
 
-void HoverCard::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void HoverCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint())) {
-            tap();
-        }
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void HoverCard::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        tap();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void HoverCard::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void HoverCard::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void HoverCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF card = cardRect();
     paintHoverCardBox(painter, card, hoverCardLook(this, progress_), divider(this));
-    if (hasFocus() && keyboardFocus_) {
+    if (showsFocusRing()) {
         paintCardFocusRing(painter, card, this);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/components/click_gesture.h"
 #include "macos/components/labels.h"
 #include "macos/style/card_style.h"
 #include "macos/style/palette.h"
@@ -75,7 +76,7 @@ private:
 // hairline border. Pointing at it lifts it (surfaceAlt, a deeper shadow) over 150 ms, at once
 // when motion is reduced; a click anywhere inside runs onTap, and so do Space and Return when
 // it has the keyboard focus. The pointer shows a pointing hand over it.
-class HoverCard : public QWidget {
+class HoverCard : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -103,12 +104,8 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void activate() override { tap(); }
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void setHovered(bool hovered);
@@ -116,8 +113,6 @@ private:
     QWidget* child_;
     std::function<void()> onTap_;
     bool hovered_ = false;
-    bool pressed_ = false;
-    bool keyboardFocus_ = false;
     qreal progress_ = 0;
     QVariantAnimation* animation_;
 };

@@ -1,9 +1,14 @@
 #include "macos/components/components.h"
 
+#include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -74,6 +79,147 @@ TimeChip::TimeChip(const QString& label, const QString& time, QWidget* parent)
     : Chip(label + QLatin1Char(' ') + time, uiFont(10), textPrimary, surfaceAlt, 4,
            QMargins(6, 2, 6, 2), parent) {}
 
+// ---- ToggleChip
+
+namespace {
+constexpr QMargins toggleChipPadding(11, 4, 11, 4);
+constexpr qreal toggleChipRadius = 7;
+} // namespace
+
+ToggleChip::ToggleChip(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setFont(uiFont(12, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setLabel(text);
+}
+
+void ToggleChip::setLabel(const QString& text) {
+    if (text == this->text()) {
+        return;
+    }
+    setText(text);
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize ToggleChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + toggleChipPadding.left() +
+                toggleChipPadding.right(),
+            metrics.height() + toggleChipPadding.top() + toggleChipPadding.bottom()};
+}
+
+QSize ToggleChip::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void ToggleChip::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    hovered_ = true;
+    update();
+}
+
+void ToggleChip::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    hovered_ = false;
+    update();
+}
+
+void ToggleChip::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = isKeyboardFocusReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void ToggleChip::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+void ToggleChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QColor fill;
+    QColor border;
+    QColor ink;
+    if (isChecked()) {
+        fill = withOpacity(accent(this), isDark(this) ? 0.22 : 0.12);
+        border = withOpacity(accent(this), 0.55);
+        ink = accent(this);
+    } else {
+        fill = (hovered_ || isDown()) ? surfaceAlt(this) : surface(this);
+        border = divider(this);
+        ink = textPrimary(this);
+    }
+    if (!isEnabled()) {
+        ink = withOpacity(ink, 0.45);
+    }
+    painter.setPen(QPen(border, isChecked() ? 1.0 : 0.5));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, toggleChipRadius, toggleChipRadius);
+    if (hasFocus() && keyboardFocus_) {
+        painter.setPen(QPen(withOpacity(accent(this), 0.7), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box, toggleChipRadius, toggleChipRadius);
+    }
+    painter.setFont(font());
+    painter.setPen(ink);
+    painter.drawText(rect().marginsRemoved(toggleChipPadding), Qt::AlignCenter | Qt::TextSingleLine,
+                     text());
+}
+
+// ---- ProgressLine
+
+namespace {
+constexpr int progressLineHeight = 6;
+} // namespace
+
+ProgressLine::ProgressLine(QWidget* parent) : QProgressBar(parent) {
+    setTextVisible(false);
+    setRange(0, 1);
+    setValue(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProgressLine::setProgress(qsizetype done, qsizetype total) {
+    // A range of 0 to 0 would make a busy indicator; an empty list is an empty track.
+    const int maximum =
+        static_cast<int>(std::clamp<qsizetype>(total, 1, std::numeric_limits<int>::max()));
+    setRange(0, maximum);
+    setValue(static_cast<int>(std::clamp<qsizetype>(done, 0, maximum)));
+    update();
+}
+
+QSize ProgressLine::sizeHint() const {
+    return {160, progressLineHeight};
+}
+
+QSize ProgressLine::minimumSizeHint() const {
+    return {24, progressLineHeight};
+}
+
+void ProgressLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF track(0, (height() - progressLineHeight) / 2.0, width(), progressLineHeight);
+    const qreal radius = progressLineHeight / 2.0;
+    painter.setBrush(divider(this));
+    painter.drawRoundedRect(track, radius, radius);
+    const int span = maximum() - minimum();
+    if (span <= 0 || value() <= minimum()) {
+        return;
+    }
+    const qreal share = static_cast<qreal>(value() - minimum()) / span;
+    QRectF filled = track;
+    filled.setWidth(std::max(track.height(), track.width() * share));
+    painter.setBrush(toneColor(Tone::graded, this));
+    painter.drawRoundedRect(filled, radius, radius);
+}
+
 // ---- MiniValue
 
 MiniValue::MiniValue(const QString& label, const QString& value, QWidget* parent)
@@ -119,7 +265,11 @@ SheetHeader::SheetHeader(const QString& title, std::function<void()> onClose, QW
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(18, 0, 12, 0);
     layout->setSpacing(8);
-    title_ = new TitleLabel(title, 15);
+    // One line, cut with an ellipsis when the title and what stands beside it do not fit.
+    const TextStyle style = titleStyle(nullptr, 15);
+    title_ = new ElidedLabel(title, style.font, 1, textPrimary);
+    title_->setLineHeight(style.lineHeight);
+    title_->setToolTip(title);
     title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     closeButton_ = new IconButton(Icon::close, QStringLiteral("Tutup"), std::move(onClose));
     closeButton_->setSizes(26, 13);
@@ -129,6 +279,16 @@ SheetHeader::SheetHeader(const QString& title, std::function<void()> onClose, QW
 
 QString SheetHeader::title() const {
     return title_->plainText();
+}
+
+void SheetHeader::setTitle(const QString& title) {
+    title_->setPlainText(title);
+    title_->setToolTip(title);
+}
+
+void SheetHeader::addAccessory(QWidget* widget) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(row->indexOf(closeButton_), widget, 0, Qt::AlignVCenter);
 }
 
 void SheetHeader::paintEvent(QPaintEvent*) {

@@ -12,9 +12,11 @@
 #include "macos/style/palette.h"
 #include "models/app_user.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QLabel>
 #include <QList>
+#include <QProgressBar>
 #include <QWidget>
 
 #include <functional>
@@ -84,6 +86,52 @@ public:
     TimeChip(const QString& label, const QString& time, QWidget* parent = nullptr);
 };
 
+// A chip that is a toggle button: one choice of a row of filters. It is reached with Tab,
+// toggled with Space (the arrow keys move between the chips of one exclusive group), and its
+// whole text is its accessible name. Checked it reads in the accent on the accent's tint;
+// unchecked it lies on the surface with a hairline border. 12, corners 7.
+class ToggleChip : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit ToggleChip(const QString& text, QWidget* parent = nullptr);
+
+    // A new text, which is also the accessible name.
+    void setLabel(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool hovered_ = false;
+    bool keyboardFocus_ = false;
+};
+
+// A thin progress bar: a rounded track in the divider colour filled from the left in the
+// graded tone. It is a progress bar to assistive technology, with its value.
+class ProgressLine : public QProgressBar {
+    Q_OBJECT
+
+public:
+    explicit ProgressLine(QWidget* parent = nullptr);
+
+    // `done` of `total`; an empty total shows an empty track.
+    void setProgress(qsizetype done, qsizetype total);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A tile on surfaceAlt, corners 6: the label (10, textSecondary), a gap of 2 and the value
 // (12 semi-bold).
 class MiniValue : public QWidget {
@@ -105,7 +153,8 @@ private:
 };
 
 // The top bar of a sheet: 50 high on surfaceAlt with a hairline below and rounded top
-// corners (11); the title in titleStyle 15 and a close cross ("Tutup") at the right.
+// corners (11); the title in titleStyle 15 on one line (cut with an ellipsis when it does not
+// fit) and a close cross ("Tutup") at the right.
 class SheetHeader : public QWidget {
     Q_OBJECT
 
@@ -113,13 +162,19 @@ public:
     SheetHeader(const QString& title, std::function<void()> onClose, QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
+    // Puts `widget` between the title and the close button, after those added before.
+    void addAccessory(QWidget* widget);
     IconButton* closeButton() const { return closeButton_; }
+
+    // Always 50 high, however the title is cut.
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TitleLabel* title_;
+    ElidedLabel* title_;
     IconButton* closeButton_;
 };
 
@@ -147,7 +202,6 @@ public:
     void setUser(const AppUser& user);
     NetworkAvatar* avatar() const { return avatar_; }
     ElidedLabel* nameLabel() const { return name_; }
-    ElidedLabel* emailLabel() const { return email_; }
     IconButton* signOutButton() const { return signOut_; }
 
 private:

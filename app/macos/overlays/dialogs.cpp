@@ -206,6 +206,20 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context) {
     co_return std::optional<bool>(answer.toBool());
 }
 
+QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context) {
+    auto* panel = new AlertPanel(56, QStringLiteral("Penilaian belum disimpan"),
+                                 QStringLiteral("Perubahan pada logbook ini akan hilang."));
+    QPushButton* cancel = panel->addButton(QStringLiteral("Batal"), std::nullopt);
+    QPushButton* discard =
+        panel->addButton(QStringLiteral("Buang perubahan"), QColor::fromRgba(0xFFD70015u));
+    QPointer<ModalOverlay> overlay = ModalOverlay::open(context, panel, alertOptions());
+    QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
+    QObject::connect(discard, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+    cancel->setFocus();
+    const QVariant answer = co_await overlay->result();
+    co_return answer.isValid() && answer.toBool();
+}
+
 QCoro::Task<void> showKeyboardShortcuts(QWidget* context) {
     auto overlayHolder = std::make_shared<QPointer<ModalOverlay>>();
     auto* panel = new ShortcutSheet([overlayHolder] {

@@ -13,6 +13,11 @@ QCoro::Task<void> showAbout(QWidget* context);
 // other way (Esc, or the window went away). An outside click does not close it.
 QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context);
 
+// Before a grade that was changed and not saved is lost: "Penilaian belum disimpan" with
+// "Batal" and "Buang perubahan". True for "Buang perubahan"; false for "Batal" and for any
+// other way it closed (Esc, or the window went away). An outside click does not close it.
+QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context);
+
 // The sheet "Shortcut Keyboard" with its six rows of key caps. Completes when it closes.
 QCoro::Task<void> showKeyboardShortcuts(QWidget* context);
 

@@ -4,21 +4,23 @@
 #include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/sheet_panel.h"
 #include "macos/style/palette.h"
 #include "services/detached_task.h"
 
 #include <QApplication>
-#include <QPainter>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-constexpr qreal sheetRadius = 11;
 constexpr int buttonMinimumWidth = 92;
 constexpr int errorGap = 16;
 
@@ -34,13 +36,25 @@ EditingSheetState::EditingSheetState(QString failurePrefix, QObject* parent)
     : QObject(parent), failurePrefix_(std::move(failurePrefix)) {}
 
 QCoro::Task<void> EditingSheetState::save() {
-    if (saving_) {
+    const QPointer<EditingSheetState> self(this);
+    const bool stored = co_await submit();
+    if (!stored || !self) {
         co_return;
+    }
+    emit saved();
+    if (self) {
+        endSaving();
+    }
+}
+
+QCoro::Task<bool> EditingSheetState::submit() {
+    if (saving_) {
+        co_return false;
     }
     if (std::optional<QString> refusal = validationMessage()) {
         error_ = std::move(refusal);
         emit changed();
-        co_return;
+        co_return false;
     }
     saving_ = true;
     error_.reset();
@@ -57,18 +71,24 @@ QCoro::Task<void> EditingSheetState::save() {
         failure = failureMessage(std::current_exception(), failurePrefix);
     }
     if (!self) {
-        co_return;
+        co_return false;
     }
-    if (!failure) {
-        emit saved();
-        if (!self) {
-            co_return;
-        }
-    } else {
+    if (failure) {
         error_ = std::move(failure);
+        saving_ = false;
+        emit changed();
+        co_return false;
     }
+    co_return true;
+}
+
+void EditingSheetState::endSaving() {
     saving_ = false;
     emit changed();
+}
+
+void EditingSheetState::clearError() {
+    error_.reset();
 }
 
 // ---- EditingSheet
@@ -87,6 +107,8 @@ EditingSheet::EditingSheet(const QString& title, const QString& saveLabel, Editi
     layout->addWidget(header_);
 
     scroll_ = new QScrollArea;
+    // The form scrolls to whichever input has the keyboard; the area itself is no stop.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -142,10 +164,84 @@ EditingSheet::~EditingSheet() {
 }
 
 void EditingSheet::cancel() {
-    if (state_->saving()) {
+    if (state_->saving() || asking_) {
         return;
     }
-    emit finishRequested(QVariant());
+    if (!hasUnsavedInput()) {
+        emit finishRequested(QVariant());
+        return;
+    }
+    startDetached(cancelWhenConfirmed(), this);
+}
+
+QCoro::Task<void> EditingSheet::cancelWhenConfirmed() {
+    const QPointer<EditingSheet> self(this);
+    const bool discard = co_await askToDiscard();
+    if (self && discard && !state_->saving()) {
+        emit finishRequested(QVariant());
+    }
+}
+
+QCoro::Task<bool> EditingSheet::confirmDiscard() {
+    co_return true;
+}
+
+QCoro::Task<bool> EditingSheet::askToDiscard() {
+    if (asking_) {
+        co_return false;
+    }
+    const QPointer<EditingSheet> self(this);
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (!isAncestorOf(focus)) {
+        focus = nullptr;
+    }
+    asking_ = true;
+    const bool discard = co_await confirmDiscard();
+    if (!self) {
+        co_return false;
+    }
+    asking_ = false;
+    // The alert gave the keyboard to the sheet's overlay; it goes back into the sheet.
+    if (focus && focus->isVisible()) {
+        focus->setFocus(Qt::OtherFocusReason);
+    } else if (focusProxy() && focusProxy()->isVisible()) {
+        focusProxy()->setFocus(Qt::OtherFocusReason);
+    }
+    co_return discard;
+}
+
+void EditingSheet::setTitle(const QString& title) {
+    header_->setTitle(title);
+    setAccessibleName(title);
+}
+
+void EditingSheet::addAction(QPushButton* action) {
+    auto* row = static_cast<QBoxLayout*>(actions_->layout());
+    action->setMinimumHeight(30);
+    // The same 16 on either side of the label as the save button.
+    QString label = action->text();
+    label.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    action->setMinimumWidth(
+        std::max(buttonMinimumWidth, action->fontMetrics().horizontalAdvance(label) + 32));
+    row->insertWidget(row->indexOf(saveButton_), action);
+}
+
+void EditingSheet::refit(bool toTop) {
+    body_->layout()->invalidate();
+    fitToContent();
+    if (toTop) {
+        scroll_->verticalScrollBar()->setValue(0);
+    }
+}
+
+bool EditingSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        cancel();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditingSheet::render() {
@@ -162,6 +258,11 @@ void EditingSheet::render() {
     cancelButton_->setEnabled(!saving);
     saveButton_->setEnabled(!saving);
     saveButton_->setText(saving ? savingLabel() : saveLabel_);
+
+    if (isVisible()) {
+        // A button may have come or gone.
+        arrangeActions();
+    }
 
     const bool wasShown = !errorBox_->isHidden();
     const std::optional<QString>& error = state_->error();
@@ -206,13 +307,35 @@ void EditingSheet::fitToContent() {
     setGeometry(area);
 }
 
+void EditingSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeActions();
+}
+
+void EditingSheet::arrangeActions() {
+    auto* row = static_cast<QBoxLayout*>(actions_->layout());
+    const QMargins margins = row->contentsMargins();
+    int needed = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget* button = row->itemAt(i)->widget();
+        if (button && !button->isHidden()) {
+            needed += std::max(button->sizeHint().width(), button->minimumWidth());
+            ++shown;
+        }
+    }
+    needed += row->spacing() * std::max(0, shown - 1);
+    const QBoxLayout::Direction direction =
+        needed > width() ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight;
+    if (row->direction() == direction) {
+        return;
+    }
+    row->setDirection(direction);
+    fitToContent();
+}
+
 void EditingSheet::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(divider(this), 0.5));
-    painter.setBrush(surface(this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), sheetRadius,
-                            sheetRadius);
+    paintSheetPanel(this);
 }
 
 // ---- opening a sheet
@@ -222,12 +345,14 @@ QCoro::Task<QVariant> runEditingSheet(QWidget* context, EditingSheet* sheet) {
         delete sheet;
         co_return QVariant();
     }
-    const QPointer<QWidget> previousFocus = QApplication::focusWidget();
     ModalOverlay::Options options;
     options.closeOnOutsideClick = false;
     options.horizontalMargin = sheet->sheetFrame().sideMargin;
     options.verticalMargin = sheet->sheetFrame().topMargin;
     const QPointer<ModalOverlay> overlay = ModalOverlay::open(context, sheet, options);
+    // Esc reaches the overlay from anywhere in the sheet: it goes through the sheet's "Batal",
+    // which asks before changed input is lost.
+    overlay->installEventFilter(sheet);
     QObject::connect(sheet, &EditingSheet::finishRequested, overlay,
                      [overlay](const QVariant& result) {
                          if (overlay) {
@@ -241,10 +366,7 @@ QCoro::Task<QVariant> runEditingSheet(QWidget* context, EditingSheet* sheet) {
             overlay->setDismissible(!state->saving());
         }
     });
+    // The overlay gives the keyboard back to where it was before the sheet opened.
     const QVariant result = co_await overlay->result();
-    // The keyboard goes back to where it was before the sheet opened.
-    if (previousFocus && previousFocus->isVisible() && !ModalOverlay::topmost(previousFocus)) {
-        previousFocus->setFocus(Qt::OtherFocusReason);
-    }
     co_return result;
 }

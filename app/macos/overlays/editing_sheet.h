@@ -43,6 +43,18 @@ protected:
     // example "Penilaian gagal: ".
     explicit EditingSheetState(QString failurePrefix, QObject* parent = nullptr);
 
+    // What save() does up to the answer of the opener's action: true once the action
+    // succeeded while the state still exists, with `saving` still set, so that nothing can be
+    // pressed before the caller has decided what follows (and then calls endSaving()). False
+    // when the inputs were refused, the action failed (its message set, `saving` cleared) or
+    // the state went away meanwhile.
+    QCoro::Task<bool> submit();
+    // Clears `saving` after a successful submit().
+    void endSaving();
+    // Removes the message under the form (other inputs are shown now); the caller announces
+    // the change.
+    void clearError();
+
     // The fixed message when the inputs cannot be sent as they are, or nothing.
     virtual std::optional<QString> validationMessage() const = 0;
     // Hands the inputs, as they are now, to the opener's save action. The action's task may
@@ -85,8 +97,11 @@ public:
     InlineNotice* errorNotice() const { return errorNotice_; }
     EditingSheetState* editingState() const { return state_; }
 
-    // Closes the sheet with no result; does nothing while saving.
+    // Closes the sheet with no result ("Batal", the close button and Esc); does nothing
+    // while saving. When input would be lost the sheet asks first, and stays when told to.
     void cancel();
+    // True while the sheet asks whether changed input may be lost.
+    bool isAsking() const { return asking_; }
 
     QSize sizeHint() const override;
 
@@ -105,10 +120,32 @@ protected:
     // Shows the sheet's own fields of the state again.
     virtual void renderInputs() {}
 
+    // Whether closing now would lose input the user changed; asked before the sheet closes
+    // without saving.
+    virtual bool hasUnsavedInput() const { return false; }
+    // Asks whether changed input may be lost; true to go on. The default never asks.
+    virtual QCoro::Task<bool> confirmDiscard();
+    // Asks through confirmDiscard() (one question at a time) and gives the keyboard back to
+    // where it was in the sheet; false when the answer was no, or the sheet went away.
+    QCoro::Task<bool> askToDiscard();
+
+    void setTitle(const QString& title);
+    // Puts `action` into the bottom row, just before the primary button.
+    void addAction(QPushButton* action);
+    // Sizes the sheet again after its form changed, and scrolls the form to its top.
+    void refit(bool toTop);
+
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Esc on the sheet's overlay is the same as "Batal".
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitToContent();
+    // The buttons side by side, or stacked (the primary one on top) when the sheet is too
+    // narrow for them in one row.
+    void arrangeActions();
+    QCoro::Task<void> cancelWhenConfirmed();
 
     EditingSheetState* state_;
     EditingSheetFrame frame_;
@@ -123,6 +160,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     AccentButton* saveButton_ = nullptr;
     bool formMeasured_ = false;
+    bool asking_ = false;
 };
 
 // Opens `sheet` in a modal overlay over the window of `context`: an outside click does not

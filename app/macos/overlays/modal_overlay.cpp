@@ -3,11 +3,14 @@
 #include "macos/style/accessibility_settings.h"
 #include "platform/accessibility_settings_reader.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QStyleHints>
 #include <QTimer>
 #include <qcoro/qcorofuture.h>
 
@@ -34,10 +37,59 @@ bool openImmediately(const QWidget* overlay) {
     }
     return platformAnimationsDisabled();
 }
+
+// To assistive technology an overlay is a modal dialog named by its panel.
+class ModalOverlayAccessible : public QAccessibleWidget {
+public:
+    explicit ModalOverlayAccessible(ModalOverlay* overlay)
+        : QAccessibleWidget(overlay, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            return static_cast<ModalOverlay*>(widget())->title();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* accessibleOverlay(const QString& className, QObject* object) {
+    if (className == QLatin1String("ModalOverlay")) {
+        if (auto* overlay = qobject_cast<ModalOverlay*>(object)) {
+            return new ModalOverlayAccessible(overlay);
+        }
+    }
+    return nullptr;
+}
+
+// Whether Tab stops at `widget`: the platform decides whether Tab reaches every control or
+// only text fields and lists (macOS without full keyboard access).
+bool takesTabFocus(const QWidget* widget, const QWidget* within) {
+    const Qt::FocusPolicy wanted =
+        QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls
+            ? Qt::TabFocus
+            : Qt::StrongFocus;
+    return (widget->focusPolicy() & wanted) == wanted && widget->isEnabled() &&
+           widget->isVisibleTo(within) && !widget->focusProxy();
+}
 } // namespace
 
-ModalOverlay::ModalOverlay(QWidget* window, QWidget* panel, const Options& options)
-    : QWidget(window), window_(window), panel_(panel), options_(options) {
+ModalOverlay::ModalOverlay(QWidget* window, QWidget* anchor, QWidget* panel, const Options& options)
+    : QWidget(window), window_(window), previousFocus_(window->window()->focusWidget()),
+      panel_(panel), options_(options) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleOverlay);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    for (QWidget* widget = anchor; widget && widget != window; widget = widget->parentWidget()) {
+        openers_.append(widget);
+    }
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     future_ = promise_.future();
@@ -71,12 +123,18 @@ ModalOverlay::ModalOverlay(QWidget* window, QWidget* panel, const Options& optio
         panel_->setFocusPolicy(Qt::StrongFocus);
     }
     first->setFocus(Qt::OtherFocusReason);
-    if (!panel_->isAncestorOf(QApplication::focusWidget())) {
+    QWidget* focused = window->window()->focusWidget();
+    if (focused != first && !panel_->isAncestorOf(focused)) {
         setFocus(Qt::OtherFocusReason);
     }
+    lastFocus_ = window->window()->focusWidget();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { holdFocus(now); });
 }
 
 ModalOverlay::~ModalOverlay() {
+    // The focus moves while the widget part is torn down; by then this is no overlay any more.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (window_) {
         window_->removeEventFilter(this);
     }
@@ -89,7 +147,7 @@ ModalOverlay::~ModalOverlay() {
 
 ModalOverlay* ModalOverlay::open(QWidget* anchor, QWidget* panel, const Options& options) {
     Q_ASSERT(anchor && panel);
-    return new ModalOverlay(hostFor(anchor), panel, options);
+    return new ModalOverlay(hostFor(anchor), anchor, panel, options);
 }
 
 ModalOverlay* ModalOverlay::topmost(const QWidget* anchor) {
@@ -104,6 +162,46 @@ ModalOverlay* ModalOverlay::topmost(const QWidget* anchor) {
         }
     }
     return nullptr;
+}
+
+void ModalOverlay::closeAllOf(const QWidget* view) {
+    if (!view) {
+        return;
+    }
+    // Bottom to top: an overlay opened from inside another lies above it.
+    QList<ModalOverlay*> closing;
+    const auto children = hostFor(const_cast<QWidget*>(view))->children();
+    for (QObject* child : children) {
+        auto* overlay = qobject_cast<ModalOverlay*>(child);
+        if (overlay && !overlay->finished_ && overlay->openedBy(view, closing)) {
+            closing.append(overlay);
+        }
+    }
+    // The view they would give the keyboard back to is going away, and so are they.
+    for (ModalOverlay* overlay : std::as_const(closing)) {
+        overlay->givesFocusBack_ = false;
+    }
+    for (auto it = closing.crbegin(); it != closing.crend(); ++it) {
+        (*it)->finish();
+    }
+}
+
+bool ModalOverlay::openedBy(const QWidget* view, const QList<ModalOverlay*>& overlays) const {
+    for (const QPointer<QWidget>& opener : openers_) {
+        if (opener == view) {
+            return true;
+        }
+        for (const ModalOverlay* overlay : overlays) {
+            if (opener == overlay) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString ModalOverlay::title() const {
+    return panel_->accessibleName();
 }
 
 QCoro::Task<QVariant> ModalOverlay::result() {
@@ -127,13 +225,87 @@ void ModalOverlay::settle(const QVariant& value) {
     promise_.addResult(value);
     promise_.finish();
     emit finished(value);
-    if (window_) {
-        // Give the keyboard back to the window's next modal view or its content.
-        if (ModalOverlay* below = topmost(window_)) {
-            below->setFocus(Qt::OtherFocusReason);
+    if (window_ && givesFocusBack_) {
+        // The keyboard goes back to where it was before, unless that lies behind another
+        // modal view: then into that one.
+        ModalOverlay* below = topmost(window_);
+        QWidget* previous = previousFocus_;
+        if (previous && previous->isVisible() && previous->isEnabled() &&
+            (!below || below->isAncestorOf(previous))) {
+            previous->setFocus(Qt::OtherFocusReason);
+        } else if (below) {
+            below->takeFocus();
         }
     }
     deleteLater();
+}
+
+QList<QWidget*> ModalOverlay::tabChain() const {
+    // The window's focus chain is one ring through all of its widgets; the panel's part of it
+    // is what Tab visits inside the panel.
+    QList<QWidget*> chain;
+    for (QWidget* widget = panel_->nextInFocusChain(); widget && widget != panel_;
+         widget = widget->nextInFocusChain()) {
+        if (panel_->isAncestorOf(widget) && takesTabFocus(widget, panel_)) {
+            chain.append(widget);
+        }
+    }
+    return chain;
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    if (finished_) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // Tab and Shift+Tab go round the panel's controls and never reach the window behind.
+    const QList<QWidget*> chain = tabChain();
+    if (chain.isEmpty()) {
+        setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    QWidget* current = window()->focusWidget();
+    while (current && current->focusProxy()) {
+        current = current->focusProxy();
+    }
+    const qsizetype at = chain.indexOf(current);
+    qsizetype target = 0;
+    if (at < 0) {
+        target = next ? 0 : chain.size() - 1;
+    } else {
+        target = (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    }
+    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ModalOverlay::holdFocus(QWidget* now) {
+    if (finished_ || !now || !isVisible() || now->window() != window()) {
+        return;
+    }
+    if (now == this || isAncestorOf(now)) {
+        lastFocus_ = now;
+        return;
+    }
+    // Focus moved behind the overlay (a shortcut of the window, a view that took it): only the
+    // topmost overlay takes it back, so that overlays opened over this one keep theirs.
+    if (topmost(this) != this) {
+        return;
+    }
+    takeFocus();
+}
+
+void ModalOverlay::takeFocus() {
+    if (lastFocus_ && isAncestorOf(lastFocus_) && lastFocus_->isVisible() &&
+        lastFocus_->isEnabled()) {
+        lastFocus_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget*> chain = tabChain();
+    if (!chain.isEmpty()) {
+        chain.first()->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {

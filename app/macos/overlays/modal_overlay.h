@@ -8,13 +8,18 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <QList>
+
 #include <optional>
 
 // A modal view inside the main window: a dim backdrop over the window's content with one
 // centred panel (a sheet, an alert dialog or the photo viewer). The window behind receives no
-// clicks while it is open. Its result goes back to the coroutine that opened it; there is no
-// nested event loop. Closing the window or deleting the overlay resolves the result as
-// dismissed (a null QVariant).
+// clicks while it is open, and no keyboard focus: Tab and Shift+Tab go round the controls of
+// the topmost overlay's panel, and focus moved behind it is taken back. Assistive technology
+// sees it as a modal dialog named by its panel (the sheet's or the alert's title). When it
+// closes, the keyboard goes back to where it was before it opened. Its result goes back to
+// the coroutine that opened it; there is no nested event loop. Closing the window or deleting
+// the overlay resolves the result as dismissed (a null QVariant).
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -39,10 +44,16 @@ public:
     static ModalOverlay* open(QWidget* anchor, QWidget* panel, const Options& options);
     // The topmost open overlay of the window that holds `anchor`, or nullptr.
     static ModalOverlay* topmost(const QWidget* anchor);
+    // Closes as dismissed, at once, every open overlay that `view` opened: those opened from a
+    // widget inside it (then or since gone), and those opened from inside such an overlay. For
+    // a view that goes away, so that nothing it opened outlives it.
+    static void closeAllOf(const QWidget* view);
 
     ~ModalOverlay() override;
 
     QWidget* panel() const { return panel_; }
+    // The panel's accessible name: the title of the sheet or alert.
+    QString title() const;
     // Completes once with the value given to finish(), or a null QVariant when dismissed.
     QCoro::Task<QVariant> result();
     // Closes the overlay with `value`; later calls do nothing.
@@ -59,17 +70,32 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    ModalOverlay(QWidget* window, QWidget* panel, const Options& options);
+    ModalOverlay(QWidget* window, QWidget* anchor, QWidget* panel, const Options& options);
     void layoutPanel();
     void settle(const QVariant& value);
+    // Whether this overlay was opened by `view` or from inside one of `overlays`.
+    bool openedBy(const QWidget* view, const QList<ModalOverlay*>& overlays) const;
+    // The panel's controls that Tab reaches, in the window's focus order.
+    QList<QWidget*> tabChain() const;
+    // Takes back focus that went behind the topmost overlay.
+    void holdFocus(QWidget* now);
+    // Puts the keyboard into the panel: where it last was inside it, else its first control.
+    void takeFocus();
 
     QPointer<QWidget> window_;
+    // The widget the overlay was opened from and its ancestors up to the window, kept from
+    // the opening: the widget itself may go away while the overlay is open.
+    QList<QPointer<QWidget>> openers_;
+    QPointer<QWidget> previousFocus_;
+    QPointer<QWidget> lastFocus_;
     QWidget* panel_ = nullptr;
     Options options_;
     bool dismissible_ = true;
     bool finished_ = false;
+    bool givesFocusBack_ = true;
     QPromise<QVariant> promise_;
     QFuture<QVariant> future_;
 };

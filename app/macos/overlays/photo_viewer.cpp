@@ -298,6 +298,8 @@ PhotoViewer::PhotoViewer(const QString& url, QWidget* parent)
     setPalette(darkPalette());
     setAutoFillBackground(false);
     setMaximumSize(viewerMaxWidth, viewerMaxHeight);
+    // The overlay it opens in is announced as a dialog by this name.
+    setAccessibleName(QStringLiteral("Foto"));
 
     canvas_ = new PhotoCanvas(this);
     spinner_ = new Spinner(12, this);

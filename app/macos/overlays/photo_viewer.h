@@ -31,7 +31,6 @@ public:
     void setZoom(qreal zoom) { setZoom(zoom, QRectF(rect()).center()); }
     void resetZoom();
     // How far the image is moved from the centre, in view pixels.
-    QPointF offset() const { return offset_; }
     void panBy(QPointF delta);
     // Where the image is drawn now.
     QRectF imageRect() const;

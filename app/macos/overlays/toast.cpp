@@ -115,6 +115,22 @@ QWidget* Toast::layerFor(QWidget* anchor) {
     return layer;
 }
 
+void Toast::removeAllOf(const QWidget* view) {
+    QWidget* layer = layerFor(const_cast<QWidget*>(view));
+    if (!layer) {
+        return;
+    }
+    const auto toasts = layer->findChildren<Toast*>(Qt::FindDirectChildrenOnly);
+    for (Toast* toast : toasts) {
+        const QWidget* opener = toast->opener_;
+        if (opener && (opener == view || view->isAncestorOf(opener))) {
+            // Its timeline stops with it: every step is bound to the toast's state.
+            toast->hide();
+            toast->deleteLater();
+        }
+    }
+}
+
 bool Toast::isAnimating() const {
     return animation_->state() == QAbstractAnimation::Running;
 }

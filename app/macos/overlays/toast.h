@@ -80,6 +80,14 @@ public:
     // accessibility scope, or the window itself.
     static QWidget* layerFor(QWidget* anchor);
 
+    // The view the toast confirms something for: the toast goes when that view goes
+    // (removeAllOf).
+    void setOpener(QWidget* opener) { opener_ = opener; }
+    QWidget* opener() const { return opener_; }
+    // Takes away at once every toast over the window that `view`, or a widget inside it,
+    // showed: for a view that goes away, so that nothing it showed outlives it.
+    static void removeAllOf(const QWidget* view);
+
     static constexpr int edgeDistance = 22;
     static constexpr int maximumWidth = 360;
 
@@ -94,6 +102,7 @@ private:
     QRect textRect(const QRect& box) const;
 
     QString message_;
+    QPointer<QWidget> opener_;
     ToastState* state_;
     QVariantAnimation* animation_;
     qreal presence_ = 0;

@@ -1,6 +1,7 @@
 #include "macos/pages/dashboard_metrics.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace {
 

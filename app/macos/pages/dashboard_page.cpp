@@ -290,7 +290,7 @@ void MetricGrid::resizeEvent(QResizeEvent* event) {
 // ---- AttendanceRow
 
 AttendanceRow::AttendanceRow(WindowsParticipant participant, QWidget* parent)
-    : QWidget(parent), participant_(std::move(participant)) {
+    : PressableWidget(parent), participant_(std::move(participant)) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&attendanceRowAccessibleFactory);
         return true;
@@ -338,54 +338,8 @@ void AttendanceRow::open() {
     showParticipantDetails(this, participant_);
 }
 
-void AttendanceRow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void AttendanceRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && pressed_) {
-        pressed_ = false;
-        event->accept();
-        if (rect().contains(event->position().toPoint())) {
-            open();
-        }
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void AttendanceRow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        open();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void AttendanceRow::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void AttendanceRow::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void AttendanceRow::paintEvent(QPaintEvent*) {
-    if (!hasFocus() || !keyboardFocus_) {
+    if (!showsFocusRing()) {
         return;
     }
     QPainter painter(this);

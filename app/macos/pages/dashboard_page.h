@@ -85,7 +85,7 @@ private:
 // school (11, textSecondary, "-" without one), and at the right the chips "Datang" and
 // "Pulang" with the times as the server sent them ("--:--" without one). A click anywhere on
 // the row, or Return or Space while it has the focus, opens the participant's details.
-class AttendanceRow : public QWidget {
+class AttendanceRow : public PressableWidget {
     Q_OBJECT
 
 public:
@@ -98,17 +98,11 @@ public:
     static QString shownTime(const std::optional<QString>& time);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void activate() override { open(); }
     void paintEvent(QPaintEvent* event) override;
 
 private:
     WindowsParticipant participant_;
-    bool pressed_ = false;
-    bool keyboardFocus_ = false;
 };
 
 // The first page of the shell: the greeting, the key figures, the attendance trend, today's

@@ -200,14 +200,17 @@ void LogbookCardView::focusOutEvent(QFocusEvent* event) {
     updateRow(currentIndex().row());
 }
 
+int LogbookCardView::scrollBarRoom() const {
+    const bool transient = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
+    return transient
+               ? 0
+               : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+}
+
 int LogbookCardView::itemWidth() const {
     // The room of the vertical scroll bar is kept free whether it shows or not, so that the
     // cards keep their width, and their measured heights, when it comes and goes.
-    const bool transient = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
-    const int bar =
-        transient ? 0
-                  : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    return std::max(contentsRect().width() - bar,
+    return std::max(contentsRect().width() - scrollBarRoom(),
                     2 * (logbookCardSideMargin + logbookCardInset) + 200);
 }
 

@@ -41,6 +41,8 @@ public:
     int itemHeight(const WindowsLogbook& logbook, int width) const;
     // The width of every row's item.
     int itemWidth() const;
+    // The room at the right that is kept for the vertical scroll bar, shown or not.
+    int scrollBarRoom() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,9 +1,12 @@
 #include "macos/pages/logbook_page.h"
 
 #include "macos/components/components.h"
+#include "macos/components/flow_layout.h"
+#include "macos/pages/logbook_card_layout.h"
 #include "macos/pages/logbook_card_view.h"
 #include "macos/pages/logbook_list_model.h"
 
+#include <QButtonGroup>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -16,6 +19,46 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     layout->setSpacing(0);
 
     view_ = new LogbookCardView(this);
+    // The chips and the progress above the cards, their edges in line with the cards' (the
+    // list keeps room for the cards' shadow at its sides and for its scroll bar).
+    auto* overview = new QWidget(this);
+    auto* overviewLayout = new QVBoxLayout(overview);
+    overviewLayout->setContentsMargins(logbookCardSideMargin, 0,
+                                       logbookCardSideMargin + view_->scrollBarRoom(), 0);
+    overviewLayout->setSpacing(12);
+    auto* chipRow = new FlowLayout(8);
+    chipGroup_ = new QButtonGroup(this);
+    chipGroup_->setExclusive(true);
+    for (const LogbookFilter filter : logbookFilters()) {
+        auto* chip = new ToggleChip(QString(), overview);
+        chips_[filter] = chip;
+        chipGroup_->addButton(chip, static_cast<int>(filter));
+        chipRow->addWidget(chip);
+    }
+    connect(chipGroup_, &QButtonGroup::idClicked, this, [this](int id) {
+        const auto filter = static_cast<LogbookFilter>(id);
+        if (onFilter_) {
+            const Filter onFilter = onFilter_;
+            onFilter(filter);
+        } else {
+            // Nobody narrows the list: the selection stays as it was.
+            chips_.at(selected_)->setChecked(true);
+        }
+    });
+    overviewLayout->addLayout(chipRow);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->setSpacing(12);
+    progressText_ = new TextLabel(QString(), uiFont(12), textSecondary, overview);
+    progressLine_ = new ProgressLine(overview);
+    progressRow->addWidget(progressText_, 0, Qt::AlignVCenter);
+    progressRow->addWidget(progressLine_, 1, Qt::AlignVCenter);
+    overviewLayout->addLayout(progressRow);
+    layout->addWidget(overview);
+    layout->addSpacing(16 - logbookCardItemTop);
+    // The keyboard reaches the chips before the cards, as they stand on the page.
+    setTabOrder(chips_.at(LogbookFilter::graded), view_);
+
     view_->setModel(model_);
     view_->setAccessibleName(QStringLiteral("Review Logbook"));
     view_->setOnActivate([this](int row) { review(row); });
@@ -28,8 +71,32 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     layout->addWidget(empty_, 1);
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const LogbookCounts counts = countLogbooks(logbooks);
     model_->setLogbooks(std::move(logbooks));
     updateEmptyState();
+    chips_.at(selected_)->setChecked(true);
+    showCounts(counts);
+}
+
+void LogbookPage::setOverview(const LogbookCounts& counts, LogbookFilter selected) {
+    if (selected != selected_ || !chips_.at(selected)->isChecked()) {
+        selected_ = selected;
+        chips_.at(selected)->setChecked(true);
+    }
+    if (counts != counts_) {
+        showCounts(counts);
+    }
+}
+
+void LogbookPage::showCounts(const LogbookCounts& counts) {
+    counts_ = counts;
+    for (const auto& [filter, chip] : chips_) {
+        chip->setLabel(logbookFilterText(filter, counts));
+    }
+    const QString progress = gradingProgressText(counts);
+    progressText_->setPlainText(progress);
+    progressLine_->setProgress(counts.graded, counts.all);
+    progressLine_->setAccessibleName(progress);
 }
 
 const QList<WindowsLogbook>& LogbookPage::logbooks() const {

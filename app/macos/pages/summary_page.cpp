@@ -5,6 +5,7 @@
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <nlohmann/json.hpp>
 
 namespace {
 

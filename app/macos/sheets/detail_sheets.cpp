@@ -2,14 +2,13 @@
 
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
+#include "macos/overlays/sheet_panel.h"
 
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr qreal sheetRadius = 11;
 constexpr qreal avatarRadius = 46;
 // Clear of the sidebar on the left, and of the window's edges elsewhere.
 const QMargins sheetMargins(260, 50, 50, 50);
@@ -156,12 +155,7 @@ int DetailSheet::heightForWidth(int width) const {
 }
 
 void DetailSheet::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(divider(this), 0.5));
-    painter.setBrush(surface(this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), sheetRadius,
-                            sheetRadius);
+    paintSheetPanel(this);
 }
 
 // ---- ParticipantDetailsSheet

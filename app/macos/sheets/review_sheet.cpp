@@ -2,23 +2,31 @@
 
 #include "macos/components/cards.h"
 #include "macos/components/components.h"
+#include "macos/overlays/dialogs.h"
+#include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/photo_viewer.h"
 #include "macos/style/palette.h"
 #include "services/api_service.h"
+#include "services/detached_task.h"
 #include "services/errors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QSlider>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -217,14 +225,103 @@ EvidenceList::EvidenceList(QList<WindowsEvidenceFile> files, QWidget* parent)
     layout->addWidget(column);
 }
 
+// ---- ReviewNavigator
+
+ReviewNavigator::ReviewNavigator(QList<WindowsLogbook> list, qsizetype index, bool listed)
+    : list_(std::move(list)), index_(index), listed_(listed) {}
+
+ReviewNavigator ReviewNavigator::alone(const WindowsLogbook& logbook) {
+    return ReviewNavigator({logbook}, 0, true);
+}
+
+ReviewNavigator ReviewNavigator::within(QList<WindowsLogbook> list, const WindowsLogbook& logbook) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).id == logbook.id) {
+            return ReviewNavigator(std::move(list), i, true);
+        }
+    }
+    list.prepend(logbook);
+    return ReviewNavigator(std::move(list), 0, false);
+}
+
+bool ReviewNavigator::canMove(int step) const {
+    return (step < 0 && hasPrevious()) || (step > 0 && hasNext());
+}
+
+bool ReviewNavigator::move(int step) {
+    if (step == 0 || !canMove(step)) {
+        return false;
+    }
+    const qsizetype target = index_ + (step < 0 ? -1 : 1);
+    if (listed_) {
+        index_ = target;
+        return true;
+    }
+    // The logbook that was kept only because it was on screen leaves the list.
+    list_.removeAt(index_);
+    index_ = step < 0 ? target : index_;
+    listed_ = true;
+    return true;
+}
+
+QString ReviewNavigator::positionText() const {
+    return QString::number(index_ + 1) + QStringLiteral(" dari ") + QString::number(list_.size());
+}
+
+void ReviewNavigator::rebase(QList<WindowsLogbook> list) {
+    QHash<qint64, qsizetype> places;
+    places.reserve(list.size());
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        places.insert(list.at(i).id, i); // the first of equal ids wins
+    }
+    const WindowsLogbook shown = current();
+    if (const auto found = places.constFind(shown.id); found != places.cend()) {
+        list_ = std::move(list);
+        index_ = *found;
+        listed_ = true;
+        return;
+    }
+    qsizetype at = 0;
+    for (qsizetype i = index_ - 1; i >= 0; --i) {
+        if (const auto found = places.constFind(list_.at(i).id); found != places.cend()) {
+            at = *found + 1;
+            break;
+        }
+    }
+    list.insert(at, shown);
+    list_ = std::move(list);
+    index_ = at;
+    listed_ = false;
+}
+
 // ---- ReviewSheetState
 
 ReviewSheetState::ReviewSheetState(const WindowsLogbook& logbook, Save onSave, QObject* parent)
+    : ReviewSheetState(ReviewNavigator::alone(logbook),
+                       onSave
+                           ? SaveLogbook([onSave = std::move(onSave)](qint64, QString grade,
+                                                                      qint64 rating, QString note) {
+                                 return onSave(std::move(grade), rating, std::move(note));
+                             })
+                           : SaveLogbook(),
+                       parent) {}
+
+ReviewSheetState::ReviewSheetState(ReviewNavigator navigator, SaveLogbook onSave, QObject* parent)
     : EditingSheetState(QStringLiteral("Penilaian gagal: "), parent), onSave_(std::move(onSave)),
-      grade_(initialGrade(logbook.grade)), rating_(initialRating(logbook.fieldRating)),
-      note_(new QTextDocument(this)) {
+      navigator_(std::move(navigator)), note_(new QTextDocument(this)) {
     note_->setDocumentLayout(new QPlainTextDocumentLayout(note_));
-    note_->setPlainText(logbook.note.value_or(QString()));
+    load(navigator_.current());
+}
+
+void ReviewSheetState::load(const WindowsLogbook& logbook) {
+    logbook_ = logbook;
+    grade_ = initialGrade(logbook.grade);
+    rating_ = initialRating(logbook.fieldRating);
+    openedGrade_ = grade_;
+    openedRating_ = roundedRating();
+    openedNote_ = logbook.note.value_or(QString());
+    note_->setPlainText(openedNote_);
+    outdated_ = false;
 }
 
 QString ReviewSheetState::initialGrade(const std::optional<QString>& storedGrade) {
@@ -264,6 +361,67 @@ void ReviewSheetState::setRatingStop(int stop) {
     emit changed();
 }
 
+bool ReviewSheetState::hasChanges() const {
+    // The rating counts as it is shown: a slider moved between stops that still reads the
+    // same whole number has changed nothing that would be sent.
+    return grade_ != openedGrade_ || roundedRating() != openedRating_ ||
+           note_->toPlainText() != openedNote_;
+}
+
+bool ReviewSheetState::move(int step) {
+    if (saving() || !navigator_.move(step)) {
+        return false;
+    }
+    load(navigator_.current());
+    clearError();
+    emit logbookChanged();
+    emit changed();
+    return true;
+}
+
+void ReviewSheetState::updateList(QList<WindowsLogbook> listed,
+                                  const QList<WindowsLogbook>& loaded) {
+    navigator_.rebase(std::move(listed));
+    if (!outdated_) {
+        const auto fresh = std::find_if(
+            loaded.cbegin(), loaded.cend(),
+            [id = logbook_.id](const WindowsLogbook& entry) { return entry.id == id; });
+        outdated_ = fresh == loaded.cend() || fresh->status != logbook_.status ||
+                    fresh->grade != logbook_.grade;
+    }
+    emit changed();
+}
+
+QCoro::Task<void> ReviewSheetState::saveAndNext() {
+    if (saving() || !navigator_.hasNext()) {
+        co_return;
+    }
+    const QPointer<ReviewSheetState> self(this);
+    const bool stored = co_await submit();
+    if (!stored || !self) {
+        co_return;
+    }
+    if (!navigator_.hasNext()) {
+        // The list changed while the grade was on its way and nothing follows any more.
+        emit saved();
+        if (self) {
+            endSaving();
+        }
+        co_return;
+    }
+    // The next logbook of the list as it is now, before the reload the opener starts.
+    navigator_.move(1);
+    load(navigator_.current());
+    emit logbookChanged();
+    if (!self) {
+        co_return;
+    }
+    endSaving();
+    if (self) {
+        emit savedAndAdvanced();
+    }
+}
+
 std::optional<QString> ReviewSheetState::validationMessage() const {
     if (note_->toPlainText().trimmed().isEmpty()) {
         return QStringLiteral("Feedback mentor wajib diisi.");
@@ -275,50 +433,55 @@ QCoro::Task<void> ReviewSheetState::send() {
     if (!onSave_) {
         throw KestrelError(QStringLiteral("tidak ada tujuan penyimpanan."));
     }
-    return onSave_(grade_, roundedRating(), note_->toPlainText().trimmed());
+    return onSave_(logbook_.id, grade_, roundedRating(), note_->toPlainText().trimmed());
 }
 
 // ---- ReviewSheet
 
 ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save onSave,
                          QWidget* parent)
-    : EditingSheet(QStringLiteral("Review ") + logbook.title, QStringLiteral("Simpan penilaian"),
-                   new ReviewSheetState(logbook, std::move(onSave)), reviewFrame, parent),
-      logbook_(logbook) {
+    : ReviewSheet(new ReviewSheetState(logbook, std::move(onSave)), parent) {}
+
+ReviewSheet::ReviewSheet(ReviewNavigator navigator, ReviewSheetState::SaveLogbook onSave,
+                         QWidget* parent)
+    : ReviewSheet(new ReviewSheetState(std::move(navigator), std::move(onSave)), parent) {}
+
+ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
+    : EditingSheet(QStringLiteral("Review ") + state->logbook().title,
+                   QStringLiteral("Simpan penilaian"), state, reviewFrame, parent) {
+    // The place in the list and the way to the neighbours, in the header.
+    previousButton_ =
+        new IconButton(Icon::chevronLeft, QStringLiteral("Sebelumnya"), [this] { startMove(-1); });
+    previousButton_->setToolTip(QStringLiteral("Logbook sebelumnya (⌘[)"));
+    positionText_ = new TextLabel(QString(), uiFont(12), textSecondary);
+    positionText_->setAlignment(Qt::AlignCenter);
+    nextButton_ =
+        new IconButton(Icon::chevronRight, QStringLiteral("Berikutnya"), [this] { startMove(1); });
+    nextButton_->setToolTip(QStringLiteral("Logbook berikutnya (⌘])"));
+    for (IconButton* button : {previousButton_, nextButton_}) {
+        button->setSizes(26, 14);
+    }
+    header()->addAccessory(previousButton_);
+    header()->addAccessory(positionText_);
+    header()->addAccessory(nextButton_);
+    auto* gap = new QWidget;
+    gap->setFixedWidth(6);
+    header()->addAccessory(gap);
+
     QVBoxLayout* form = this->form();
     form->setSpacing(0);
 
-    // Who and when.
-    auto* meta = new TextLabel(logbook_.participant + QStringLiteral(" • ") + logbook_.date,
-                               uiFont(12), textSecondary);
-    meta->setWordWrap(true);
-    form->addWidget(meta);
-    form->addSpacing(16);
+    // Said when the logbook on screen changed on the server after it was loaded.
+    outdatedBox_ = new QWidget;
+    auto* outdatedLayout = new QVBoxLayout(outdatedBox_);
+    outdatedLayout->setContentsMargins(0, 0, 0, 14);
+    outdatedNotice_ = new InlineNotice(QStringLiteral("Logbook ini telah diperbarui."), false);
+    outdatedLayout->addWidget(outdatedNotice_);
+    outdatedBox_->hide();
+    form->addWidget(outdatedBox_);
 
-    // The report.
-    form->addWidget(new FieldHeading(QStringLiteral("Laporan pekerjaan")));
-    form->addSpacing(8);
-    const bool hasSummary = !logbook_.summary.trimmed().isEmpty();
-    auto* summary =
-        new TextLabel(hasSummary ? logbook_.summary
-                                 : QStringLiteral("Peserta tidak menyertakan uraian pekerjaan."),
-                      uiFont(13), hasSummary ? ColorRole(textPrimary) : ColorRole(textSecondary));
-    summary->setWordWrap(true);
-    summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    summary->setAccessibleDescription(QStringLiteral("Laporan pekerjaan"));
-    form->addWidget(new SolidCard(summary, QMargins(12, 10, 12, 10), surfaceAlt));
-    form->addSpacing(14);
-
-    // The evidence, or the warning that there is none.
-    if (!logbook_.evidenceFiles.isEmpty()) {
-        evidenceList_ = new EvidenceList(logbook_.evidenceFiles);
-        form->addWidget(evidenceList_);
-    } else {
-        missingEvidence_ =
-            new InlineNotice(QStringLiteral("Bukti pekerjaan tidak tersedia."), false);
-        form->addWidget(missingEvidence_);
-    }
-    form->addSpacing(18);
+    // Who and when, the report and the evidence go here, made for each logbook.
+    const int detailsAt = form->count();
 
     // The grade.
     form->addWidget(new FieldHeading(QStringLiteral("Nilai")));
@@ -354,7 +517,7 @@ ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save o
 
     // The feedback: 4 lines at first, growing to 6, then scrolling.
     noteEdit_ = new QPlainTextEdit;
-    noteEdit_->setDocument(state()->note());
+    noteEdit_->setDocument(state->note());
     noteEdit_->setFont(uiFont(13));
     noteEdit_->setPlaceholderText(QStringLiteral("Tulis feedback yang spesifik"));
     noteEdit_->setTabChangesFocus(true);
@@ -368,53 +531,210 @@ ReviewSheet::ReviewSheet(const WindowsLogbook& logbook, ReviewSheetState::Save o
                              margins);
     };
     fitNote();
-    connect(state()->note()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+    connect(state->note()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
             noteEdit_, fitNote);
     form->addWidget(new FieldLabel(QStringLiteral("Feedback mentor"), noteEdit_));
 
+    // The participant's comment follows, made for each logbook.
+    details_ = new QWidget;
+    form->insertWidget(detailsAt, details_);
+    comment_ = new QWidget;
+    form->addWidget(comment_);
+
+    // Save and go on, beside the primary button.
+    // "&&": a single "&" would mark a mnemonic.
+    saveAndNextButton_ = new QPushButton(QStringLiteral("Simpan && berikutnya"));
+    saveAndNextButton_->setAccessibleName(QStringLiteral("Simpan & berikutnya"));
+    saveAndNextButton_->setFont(uiFont(13));
+    saveAndNextButton_->setToolTip(QStringLiteral("Simpan & berikutnya (⌘↩)"));
+    addAction(saveAndNextButton_);
+    connect(saveAndNextButton_, &QPushButton::clicked, this, [this] { startSaveAndNext(); });
+
+    // The keys work wherever the keyboard is inside the window while the sheet is on top.
+    const auto bind = [this](QKeySequence keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+            if (takesKeys()) {
+                action();
+            }
+        });
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { startMove(-1); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { startMove(1); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { startSaveAndNext(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { startSaveAndNext(); });
+
+    connect(gradeBox_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { this->state()->setGrade(gradeBox_->itemData(index).toString()); });
+    connect(slider_, &QSlider::valueChanged, this,
+            [this](int value) { this->state()->setRatingStop(value); });
+    connect(state, &ReviewSheetState::logbookChanged, this, [this] {
+        const bool focusLost = !isAncestorOf(QApplication::focusWidget());
+        showLogbook();
+        refit(true);
+        if (focusLost && takesKeys()) {
+            noteEdit_->setFocus(Qt::OtherFocusReason);
+        }
+    });
+
+    setFocusProxy(noteEdit_);
+    showLogbook();
+    render();
+}
+
+void ReviewSheet::showLogbook() {
+    const WindowsLogbook& logbook = state()->logbook();
+    setTitle(QStringLiteral("Review ") + logbook.title);
+
+    // A focused part of the old logbook must not take the keyboard out of the sheet with it.
+    if (details_->isAncestorOf(QApplication::focusWidget()) ||
+        comment_->isAncestorOf(QApplication::focusWidget())) {
+        noteEdit_->setFocus(Qt::OtherFocusReason);
+    }
+    QVBoxLayout* form = this->form();
+    auto* details = new QWidget;
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->setContentsMargins(0, 0, 0, 18);
+    detailsLayout->setSpacing(0);
+
+    // Who and when.
+    auto* meta = new TextLabel(logbook.participant + QStringLiteral(" • ") + logbook.date,
+                               uiFont(12), textSecondary);
+    meta->setWordWrap(true);
+    detailsLayout->addWidget(meta);
+    detailsLayout->addSpacing(16);
+
+    // The report.
+    detailsLayout->addWidget(new FieldHeading(QStringLiteral("Laporan pekerjaan")));
+    detailsLayout->addSpacing(8);
+    const bool hasSummary = !logbook.summary.trimmed().isEmpty();
+    auto* summary =
+        new TextLabel(hasSummary ? logbook.summary
+                                 : QStringLiteral("Peserta tidak menyertakan uraian pekerjaan."),
+                      uiFont(13), hasSummary ? ColorRole(textPrimary) : ColorRole(textSecondary));
+    summary->setWordWrap(true);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    summary->setAccessibleDescription(QStringLiteral("Laporan pekerjaan"));
+    detailsLayout->addWidget(new SolidCard(summary, QMargins(12, 10, 12, 10), surfaceAlt));
+    detailsLayout->addSpacing(14);
+
+    // The evidence, or the warning that there is none.
+    evidenceList_ = nullptr;
+    missingEvidence_ = nullptr;
+    if (!logbook.evidenceFiles.isEmpty()) {
+        evidenceList_ = new EvidenceList(logbook.evidenceFiles);
+        detailsLayout->addWidget(evidenceList_);
+    } else {
+        missingEvidence_ =
+            new InlineNotice(QStringLiteral("Bukti pekerjaan tidak tersedia."), false);
+        detailsLayout->addWidget(missingEvidence_);
+    }
+    delete form->replaceWidget(details_, details);
+    delete details_;
+    details_ = details;
+    // Shown now, not on the next turn of the event loop, so that the sheet measures it.
+    details_->show();
+
     // The participant's comment.
-    if (logbook_.participantComment) {
-        form->addSpacing(16);
-        auto* comment = new QWidget;
-        auto* commentLayout = new QVBoxLayout(comment);
+    auto* comment = new QWidget;
+    auto* commentBox = new QVBoxLayout(comment);
+    commentBox->setContentsMargins(0, 0, 0, 0);
+    if (logbook.participantComment) {
+        commentBox->addSpacing(16);
+        auto* content = new QWidget;
+        auto* commentLayout = new QVBoxLayout(content);
         commentLayout->setContentsMargins(0, 0, 0, 0);
         commentLayout->setSpacing(6);
         commentLayout->addWidget(new FieldHeading(QStringLiteral("Komentar peserta")));
-        auto* text = new TextLabel(*logbook_.participantComment, uiFont(13), textPrimary);
+        auto* text = new TextLabel(*logbook.participantComment, uiFont(13), textPrimary);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         text->setAccessibleDescription(QStringLiteral("Komentar peserta"));
         commentLayout->addWidget(text);
-        if (logbook_.participantCommentedAt) {
+        if (logbook.participantCommentedAt) {
             commentLayout->addWidget(
-                new TextLabel(*logbook_.participantCommentedAt, uiFont(11), textSecondary));
+                new TextLabel(*logbook.participantCommentedAt, uiFont(11), textSecondary));
         }
-        form->addWidget(new SolidCard(comment, QMargins(12, 10, 12, 10), commentTint));
+        commentBox->addWidget(new SolidCard(content, QMargins(12, 10, 12, 10), commentTint));
     }
-
-    connect(gradeBox_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { state()->setGrade(gradeBox_->itemData(index).toString()); });
-    connect(slider_, &QSlider::valueChanged, this,
-            [this](int value) { state()->setRatingStop(value); });
-
-    setFocusProxy(noteEdit_);
-    render();
+    delete form->replaceWidget(comment_, comment);
+    delete comment_;
+    comment_ = comment;
+    comment_->show();
 }
 
 void ReviewSheet::renderInputs() {
+    ReviewSheetState* state = this->state();
     {
         const QSignalBlocker blockGrade(gradeBox_);
-        gradeBox_->setCurrentIndex(gradeBox_->findData(state()->grade()));
+        gradeBox_->setCurrentIndex(gradeBox_->findData(state->grade()));
     }
     {
         const QSignalBlocker blockSlider(slider_);
         // The slider sits on the stop nearest to the rating; the rating itself stays as it
         // is until the slider is moved.
-        slider_->setValue(state()->ratingStop());
+        slider_->setValue(state->ratingStop());
     }
-    ratingText_->setText(QString::number(state()->roundedRating()) + QStringLiteral(" / 5"));
+    ratingText_->setText(QString::number(state->roundedRating()) + QStringLiteral(" / 5"));
     // Assistive technology hears the rating, not the slider's stop number.
     slider_->setAccessibleDescription(ratingText_->text());
+
+    const ReviewNavigator& navigator = state->navigator();
+    const bool saving = state->saving();
+    positionText_->setText(navigator.positionText());
+    positionText_->setAccessibleName(navigator.positionText());
+    previousButton_->setEnabled(!saving && navigator.hasPrevious());
+    nextButton_->setEnabled(!saving && navigator.hasNext());
+    saveAndNextButton_->setVisible(navigator.hasNext());
+    saveAndNextButton_->setEnabled(!saving);
+
+    if (outdatedBox_->isHidden() == state->isOutdated()) {
+        outdatedBox_->setVisible(state->isOutdated());
+        refit(false);
+    }
+}
+
+bool ReviewSheet::hasUnsavedInput() const {
+    return state()->hasChanges();
+}
+
+QCoro::Task<bool> ReviewSheet::confirmDiscard() {
+    const bool discard = co_await showUnsavedReviewAlert(this);
+    co_return discard;
+}
+
+bool ReviewSheet::takesKeys() const {
+    if (isAsking() || !isVisible()) {
+        return false;
+    }
+    const ModalOverlay* top = ModalOverlay::topmost(this);
+    return top && top->panel() == this;
+}
+
+QCoro::Task<void> ReviewSheet::moveBy(int step) {
+    if (state()->saving() || isAsking() || !state()->navigator().canMove(step)) {
+        co_return;
+    }
+    const QPointer<ReviewSheet> self(this);
+    if (state()->hasChanges()) {
+        const bool discard = co_await askToDiscard();
+        if (!self || !discard) {
+            co_return;
+        }
+    }
+    state()->move(step);
+}
+
+void ReviewSheet::startMove(int step) {
+    startDetached(moveBy(step), this);
+}
+
+void ReviewSheet::startSaveAndNext() {
+    if (saveAndNextButton_->isHidden() || !saveAndNextButton_->isEnabled() || isAsking()) {
+        return;
+    }
+    startDetached(state()->saveAndNext(), state());
 }
 
 // ---- opening the sheet
@@ -425,13 +745,19 @@ QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
     co_return saved;
 }
 
-QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
-                                 std::function<QString()> currentToken) {
-    const qint64 logbookId = logbook.id;
-    auto* sheet = new ReviewSheet(logbook, [&api, currentToken,
-                                            logbookId](QString grade, qint64 rating, QString note) {
+ReviewSheet* makeReviewSheet(ReviewNavigator navigator, ApiService& api,
+                             std::function<QString()> currentToken) {
+    return new ReviewSheet(std::move(navigator), [&api, currentToken](qint64 logbookId,
+                                                                      QString grade, qint64 rating,
+                                                                      QString note) {
         return sendGrade(api, currentToken(), logbookId, std::move(grade), rating, std::move(note));
     });
+}
+
+QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
+                                 std::function<QString()> currentToken) {
+    ReviewSheet* sheet =
+        makeReviewSheet(ReviewNavigator::alone(logbook), api, std::move(currentToken));
     const bool saved = co_await runReviewSheet(context, sheet);
     co_return saved;
 }

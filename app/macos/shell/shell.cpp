@@ -40,7 +40,6 @@ protected:
 MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
                        SessionChanged onSessionChanged, QWidget* parent)
     : QWidget(parent), sidebarWidth_(ShellSidebar::startWidth) {
-    setMinimumWidth(minimumContentWidth);
     state_ = new MacosShellState(std::move(session), api, std::move(onLogout),
                                  std::move(onSessionChanged), this, this);
     MacosShellState* state = state_;
@@ -55,6 +54,8 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
         [state] { state->startConfirmLogout(); });
 
     auto* main = new QWidget;
+    // The content keeps its least width beside the sidebar; the window grows instead.
+    main->setMinimumWidth(minimumContentWidth);
     auto* mainLayout = new QVBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
@@ -84,6 +85,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
         const int width = splitter_->sizes().value(0);
         if (width > 0) {
             sidebarWidth_ = width;
+            applyMinimumWidth();
         } else if (!sidebar_->isHidden()) {
             state_->setSidebarOpen(false);
         }
@@ -110,6 +112,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     connect(state_, &MacosShellState::gradeSaved, this, &MacosShell::showToast);
 
     renderPage();
+    applyMinimumWidth();
 }
 
 MacosShell::~MacosShell() {
@@ -168,6 +171,7 @@ Toast* MacosShell::showToast() {
             }
         },
         layer, toastScheduler_);
+    toast->setOpener(this);
     *entry = toast;
     return toast;
 }
@@ -184,6 +188,14 @@ void MacosShell::applySidebar() {
     } else {
         sidebar_->hide();
     }
+    applyMinimumWidth();
+}
+
+void MacosShell::applyMinimumWidth() {
+    // With the sidebar shown the window cannot be narrowed below the sidebar and the least
+    // content width together; the splitter then never squeezes the content or the sidebar.
+    const int sidebar = sidebar_->isHidden() ? 0 : sidebarWidth_ + splitter_->handleWidth();
+    setMinimumWidth(sidebar + minimumContentWidth);
 }
 
 void MacosShell::showEvent(QShowEvent* event) {

@@ -24,7 +24,8 @@ class ShellToolbar;
 //
 // The window's layout: the sidebar is resizable between 210 and 280 (238 at first), closes
 // when dragged below 105, and is hidden while the window is at most 556 wide whatever its
-// toggle says. The shell is never narrower than 500.
+// toggle says. The content is never narrower than 500: while the sidebar is shown, the
+// shell's least width (and so the window's) is the sidebar's width plus 500.
 class MacosShell : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +72,7 @@ private:
     void renderPage();
     void renderContent();
     void applySidebar();
+    void applyMinimumWidth();
 
     MacosShellState* state_;
     QWidget* body_;

@@ -22,8 +22,10 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWi
 
     QMenu* application = addMenu(QStringLiteral("Kestrel"));
     addAboutAction(application, this);
-    QAction* signOut = application->addAction(QStringLiteral("Keluar dari Akun"));
-    connect(signOut, &QAction::triggered, this, [shell] {
+    signOut_ = application->addAction(QStringLiteral("Keluar dari Akun"));
+    // On macOS the item belongs in the real application menu, beside "Tentang Kestrel".
+    signOut_->setMenuRole(QAction::ApplicationSpecificRole);
+    connect(signOut_, &QAction::triggered, this, [shell] {
         if (shell) {
             shell->startConfirmLogout();
         }

@@ -20,6 +20,7 @@ class ShellPlatformMenu : public PlatformMenuHost {
 public:
     ShellPlatformMenu(MacosShellState& state, QWidget* child, QWidget* parent = nullptr);
 
+    QAction* signOutAction() const { return signOut_; }
     QAction* refreshAction() const { return refresh_; }
     QAction* searchAction() const { return search_; }
     QAction* shortcutHelpAction() const { return shortcutHelp_; }
@@ -28,6 +29,7 @@ public:
     const QList<QAction*>& navigationActions() const { return navigation_; }
 
 private:
+    QAction* signOut_ = nullptr;
     QAction* refresh_ = nullptr;
     QAction* search_ = nullptr;
     QAction* shortcutHelp_ = nullptr;

@@ -58,19 +58,29 @@ PageBinding mentorPage() {
         [](MentorPage& page, MacosShellState& shell) { page.setMentors(shell.filteredMentors()); });
 }
 
+// The logbooks narrowed by the chip and the search, with the counts of the whole loaded list.
 PageBinding logbookPage() {
     return bind<LogbookPage>(
-        PageInput::data | PageInput::search,
+        PageInput::data | PageInput::search | PageInput::filter,
         [](MacosShellState& shell) {
             QPointer<MacosShellState> self(&shell);
-            return new LogbookPage(shell.filteredLogbooks(), [self](const WindowsLogbook& logbook) {
+            auto* page =
+                new LogbookPage(shell.listedLogbooks(), [self](const WindowsLogbook& logbook) {
+                    if (self) {
+                        self->startReviewLogbook(logbook);
+                    }
+                });
+            page->setOverview(shell.logbookCounts(), shell.logbookFilter());
+            page->setOnFilter([self](LogbookFilter filter) {
                 if (self) {
-                    self->startReviewLogbook(logbook);
+                    self->setLogbookFilter(filter);
                 }
             });
+            return page;
         },
         [](LogbookPage& page, MacosShellState& shell) {
-            page.setLogbooks(shell.filteredLogbooks());
+            page.setLogbooks(shell.listedLogbooks());
+            page.setOverview(shell.logbookCounts(), shell.logbookFilter());
         });
 }
 

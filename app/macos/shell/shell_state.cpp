@@ -88,7 +88,15 @@ MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onL
                                  SessionChanged onSessionChanged, QWidget* view, QObject* parent)
     : QObject(parent), session_(std::move(session)), api_(api), onLogout_(std::move(onLogout)),
       onSessionChanged_(std::move(onSessionChanged)), view_(view),
-      destinations_(destinationsFor(session_.user.role)) {}
+      destinations_(destinationsFor(session_.user.role)) {
+    connect(this, &MacosShellState::loadStateChanged, this, [this] {
+        if (reloadAfterLoad_ && !refreshing_) {
+            reloadAfterLoad_ = false;
+            // Once the load that just ended has finished unwinding.
+            QTimer::singleShot(0, this, [this] { startRefresh(); });
+        }
+    });
+}
 
 MacosShellState::~MacosShellState() {
     // Pages that never made it into the view belong to the state.
@@ -387,6 +395,29 @@ QList<InternshipMentor> MacosShellState::filteredMentors() const {
     return entriesAt(mentors_, filterMentors(mentors_, searchText_));
 }
 
+void MacosShellState::setLogbookFilter(LogbookFilter filter) {
+    if (filter == logbookFilter_) {
+        return;
+    }
+    logbookFilter_ = filter;
+    emit logbookFilterChanged(filter);
+    invalidatePages(PageInput::filter);
+}
+
+LogbookCounts MacosShellState::logbookCounts() const {
+    return countLogbooks(logbooks_);
+}
+
+QList<WindowsLogbook> MacosShellState::listedLogbooks() const {
+    QList<qsizetype> positions = filterLogbooks(logbooks_, searchText_);
+    if (logbookFilter_ != LogbookFilter::all) {
+        positions.removeIf([this](qsizetype position) {
+            return !logbookInFilter(logbooks_.at(position), logbookFilter_);
+        });
+    }
+    return entriesAt(logbooks_, positions);
+}
+
 bool MacosShellState::focusSearch() {
     if (!pageIsSearchable()) {
         return false;
@@ -422,8 +453,24 @@ QCoro::Task<void> MacosShellState::reviewLogbook(WindowsLogbook logbook) {
     std::function<QString()> currentToken = [self, opened] {
         return self ? self->token() : opened;
     };
-    const bool saved =
-        co_await runReviewSheet(context, std::move(logbook), api_, std::move(currentToken));
+    auto* sheet = makeReviewSheet(ReviewNavigator::within(listedLogbooks(), logbook), api_,
+                                  std::move(currentToken));
+    // The sheet follows the list as the page shows it: after a load, a search or a chip.
+    ReviewSheetState* review = sheet->state();
+    const auto follow = [self, review] {
+        if (self) {
+            review->updateList(self->listedLogbooks(), self->logbooks());
+        }
+    };
+    connect(this, &MacosShellState::dataChanged, review, follow);
+    connect(this, &MacosShellState::searchTextChanged, review, follow);
+    connect(this, &MacosShellState::logbookFilterChanged, review, follow);
+    // "Simpan & berikutnya": the sheet stays on the next logbook while the data reloads.
+    connect(review, &ReviewSheetState::savedAndAdvanced, this, [this] {
+        emit gradeSaved();
+        reloadAfterGrade();
+    });
+    const bool saved = co_await runReviewSheet(context, sheet);
     if (!self || !saved) {
         co_return;
     }
@@ -461,6 +508,14 @@ void MacosShellState::startReviewLogbook(WindowsLogbook logbook) {
     // The reload after a saved grade may sign out, and that may fail like any load's.
     startDetached(reviewLogbook(std::move(logbook)), this,
                   [this](std::exception_ptr failure) { showFailure(failure); });
+}
+
+void MacosShellState::reloadAfterGrade() {
+    if (refreshing_) {
+        reloadAfterLoad_ = true;
+        return;
+    }
+    startRefresh();
 }
 
 void MacosShellState::startEditProfile() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/pages/logbook_filter.h"
 #include "macos/shell/shell_pages.h"
 #include "models/internship_mentor.h"
 #include "models/json_value.h"
@@ -17,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 
@@ -106,6 +108,16 @@ public:
     QList<WindowsParticipant> filteredParticipants() const;
     QList<WindowsLogbook> filteredLogbooks() const;
     QList<InternshipMentor> filteredMentors() const;
+
+    // --- The chips of "Review Logbook": kept across loads and page changes, for as long as
+    // the session's shell lives.
+    LogbookFilter logbookFilter() const { return logbookFilter_; }
+    void setLogbookFilter(LogbookFilter filter);
+    // The counts of the loaded logbooks (not narrowed by the chip or the search).
+    LogbookCounts logbookCounts() const;
+    // The logbooks as the page lists them: those of the chip that the search text matches, in
+    // stored order. The review sheet moves through this list.
+    QList<WindowsLogbook> listedLogbooks() const;
     // "Cari" and ⌘F: asks the view to focus the search field when the page has one; true
     // when it did.
     bool focusSearch();
@@ -117,7 +129,9 @@ public:
     void toggleSidebar();
 
     // --- Actions
-    // Opens the review sheet; a saved grade is announced (gradeSaved) and reloads.
+    // Opens the review sheet on `logbook`, moving through the listed logbooks and following
+    // them while it is open. A saved grade is announced (gradeSaved) and reloads: after
+    // "Simpan penilaian" once the sheet has closed, after "Simpan & berikutnya" at once.
     QCoro::Task<void> reviewLogbook(WindowsLogbook logbook);
     // Opens the profile editor; a saved change reaches the gate through onSessionChanged.
     QCoro::Task<void> editProfile();
@@ -139,12 +153,16 @@ signals:
     // A load stored data (and `lastUpdated`).
     void dataChanged();
     void searchTextChanged(const QString& text);
+    void logbookFilterChanged(LogbookFilter filter);
     void searchFocusRequested();
     void sidebarOpenChanged(bool open);
     // The server accepted a grade: the view confirms it with the toast.
     void gradeSaved();
 
 private:
+    // The load after a grade saved with "Simpan & berikutnya". A load that is running may
+    // have been answered before the grade was stored, so one more follows it.
+    void reloadAfterGrade();
     // Shows a failure that a load passed on (its sign-out failed) in place of the page.
     void showFailure(std::exception_ptr failure);
     // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
@@ -172,6 +190,8 @@ private:
     QList<InternshipMentor> mentors_;
     Json summary_ = Json::object();
     QString searchText_;
+    LogbookFilter logbookFilter_ = LogbookFilter::all;
+    bool reloadAfterLoad_ = false;
     bool sidebarOpen_ = true;
 
     std::map<PageId, QPointer<QWidget>> pages_;

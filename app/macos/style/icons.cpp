@@ -346,6 +346,10 @@ IconShape shapeOf(Icon icon) {
         s.stroked = polyline({{9, 5}, {16, 12}, {9, 19}});
         s.width = 2.0;
         break;
+    case Icon::chevronLeft:
+        s.stroked = polyline({{15, 5}, {8, 12}, {15, 19}});
+        s.width = 2.0;
+        break;
     case Icon::chevronDown:
         s.stroked = polyline({{5, 9}, {12, 16}, {19, 9}});
         s.width = 2.0;

@@ -43,6 +43,7 @@ enum class Icon {
     sidebar,
     keyboard,
     chevronRight,
+    chevronLeft,
     chevronDown,
     plus,
     personCircle,  // a person inside a circle (the own profile)

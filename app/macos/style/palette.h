@@ -1,7 +1,5 @@
 #pragma once
 
-#include "windows/windows_models.h"
-
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -65,5 +63,3 @@ TextStyle titleStyle(const QWidget* widget, qreal size);
 
 // "HH:mm" as the time reads in its own zone (09:03, 00:00).
 QString clock(const QDateTime& time);
-
-// initialsFor(name), the avatar fallback's initials, lives with the monitoring records.
