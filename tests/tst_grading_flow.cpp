@@ -1,3 +1,4 @@
+#include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/toast.h"
@@ -6,6 +7,7 @@
 #include "macos/pages/logbook_page.h"
 #include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell_content.h"
+#include "macos/shell/shell_toolbar.h"
 #include "macos/style/theme.h"
 #include "support/shell_fixture.h"
 #include "support/task_outcome.h"
@@ -18,6 +20,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 
@@ -244,6 +247,20 @@ private slots:
         QTRY_COMPARE(state().logbookFilter(), LogbookFilter::graded);
         QCOMPARE(QApplication::focusWidget(), page->filterChip(LogbookFilter::graded));
         QCOMPARE(idsOf(page->logbooks()), (QStringList{u"2"_qs, u"3"_qs, u"5"_qs}));
+
+        // From the toolbar the keyboard goes to the selected chip, then to the list, then on
+        // to the sidebar: the page's scrolling column is no invisible stop on the way.
+        IconButton* reload = shell->toolbar()->reloadButton();
+        reload->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(reload, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->filterChip(LogbookFilter::graded));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->listView());
+        QTest::keyClick(page->listView(), Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next);
+        QVERIFY2(!qobject_cast<QScrollArea*>(next), next->metaObject()->className());
+        QVERIFY(!shell->content()->isAncestorOf(next));
     }
 
     // ---- moving through the list
@@ -376,9 +393,14 @@ private slots:
         activateSheetWindow();
         sheet->noteEdit()->setFocus();
         const QPointer<ReviewSheet> same(sheet);
+        const QRect opened = sheet->geometry();
 
         QTest::keyClick(sheet->noteEdit(), Qt::Key_BracketRight, Qt::ControlModifier);
         QTRY_COMPARE(sheet->logbook().id, qint64(42));
+        // The summary and the comment make the sheet taller; its top, with the buttons of its
+        // header, stays where it was.
+        QVERIFY(sheet->height() > opened.height());
+        QCOMPARE(sheet->y(), opened.y());
         QCOMPARE(sheet->header()->title(), QStringLiteral("Review Logbook 42"));
         QCOMPARE(sheet->positionText()->text(), QStringLiteral("2 dari 3"));
         QCOMPARE(sheet->gradeBox()->currentText(), QStringLiteral("C — Cukup"));
@@ -401,6 +423,7 @@ private slots:
         QTest::keyClick(sheet->noteEdit(), Qt::Key_BracketLeft, Qt::ControlModifier);
         QTest::keyClick(sheet->noteEdit(), Qt::Key_BracketLeft, Qt::ControlModifier);
         QTRY_COMPARE(sheet->logbook().id, qint64(41));
+        QCOMPARE(sheet->geometry(), opened);
         QVERIFY(same);
         QVERIFY(server->requestsTo(gradePath).isEmpty());
     }

@@ -472,6 +472,19 @@ private slots:
               "Pembimbing"}) {
             QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
         }
+        // Tab goes round the controls only: the scrolling area is no invisible stop.
+        QWidget* start = login->emailField();
+        QWidget* stop = start;
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(stop, Qt::Key_Tab);
+            stop = login->window()->focusWidget();
+            QVERIFY(stop);
+            QVERIFY2(!qobject_cast<QScrollArea*>(stop), stop->metaObject()->className());
+            if (stop == start) {
+                break;
+            }
+        }
+        QCOMPARE(stop, start);
     }
 
     // The gate's message from a failed restore shows like a failed attempt.

@@ -161,9 +161,13 @@ void ToggleChip::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(box, toggleChipRadius, toggleChipRadius);
     if (hasFocus() && keyboardFocus_) {
-        painter.setPen(QPen(withOpacity(accent(this), 0.7), 1.5));
+        // The selected chip already has an accent edge: its focus ring runs inside the edge,
+        // so that it shows on the chip the keyboard lands on first.
+        painter.setPen(QPen(withOpacity(accent(this), 0.9), 1.5));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box, toggleChipRadius, toggleChipRadius);
+        const qreal inset = isChecked() ? 2.5 : 0;
+        painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset),
+                                toggleChipRadius - inset, toggleChipRadius - inset);
     }
     painter.setFont(font());
     painter.setPen(ink);

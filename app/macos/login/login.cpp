@@ -410,6 +410,8 @@ MacosLogin::MacosLogin(ApiService& api, SessionService& sessionService, LoggedIn
         column_, [this](int available) { return columnHeight(available); },
         [this](int available) { applyLayout(available); });
     scroll_ = new QScrollArea();
+    // The fields and buttons are the screen's Tab stops; the area scrolls to them.
+    scroll_->setFocusPolicy(Qt::ClickFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -293,8 +293,10 @@ QSize EditingSheet::sizeHint() const {
 }
 
 void EditingSheet::fitToContent() {
-    // The overlay sizes the sheet when it opens and when the window changes; a message that
-    // appears or goes away resizes it in between, centred as the overlay places it.
+    // The overlay sizes the sheet when it opens and when the window changes, centred; a
+    // message that appears or goes away, or other content loaded into it, resizes it in
+    // between. On screen its top edge then stays where it is (as long as the sheet fits), so
+    // that the header's buttons stay under the pointer from one logbook to the next.
     QWidget* host = parentWidget();
     if (!host) {
         return;
@@ -304,6 +306,10 @@ void EditingSheet::fitToContent() {
         QMargins(frame_.sideMargin, frame_.topMargin, frame_.sideMargin, frame_.topMargin));
     QRect area(QPoint(0, 0), sizeHint().boundedTo(available).expandedTo(QSize(1, 1)));
     area.moveCenter(host->rect().center());
+    if (isVisible()) {
+        const int lowestTop = host->height() - frame_.topMargin - area.height();
+        area.moveTop(std::max(frame_.topMargin, std::min(y(), lowestTop)));
+    }
     setGeometry(area);
 }
 

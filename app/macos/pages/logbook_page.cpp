@@ -18,13 +18,10 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    view_ = new LogbookCardView(this);
-    // The chips and the progress above the cards, their edges in line with the cards' (the
-    // list keeps room for the cards' shadow at its sides and for its scroll bar).
+    // The chips and the progress above the cards. They are made before the list, so that the
+    // keyboard reaches them first, as they stand on the page.
     auto* overview = new QWidget(this);
     auto* overviewLayout = new QVBoxLayout(overview);
-    overviewLayout->setContentsMargins(logbookCardSideMargin, 0,
-                                       logbookCardSideMargin + view_->scrollBarRoom(), 0);
     overviewLayout->setSpacing(12);
     auto* chipRow = new FlowLayout(8);
     chipGroup_ = new QButtonGroup(this);
@@ -56,9 +53,12 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     overviewLayout->addLayout(progressRow);
     layout->addWidget(overview);
     layout->addSpacing(16 - logbookCardItemTop);
-    // The keyboard reaches the chips before the cards, as they stand on the page.
-    setTabOrder(chips_.at(LogbookFilter::graded), view_);
 
+    view_ = new LogbookCardView(this);
+    // The overview's edges in line with the cards' (the list keeps room for the cards' shadow
+    // at its sides and for its scroll bar).
+    overviewLayout->setContentsMargins(logbookCardSideMargin, 0,
+                                       logbookCardSideMargin + view_->scrollBarRoom(), 0);
     view_->setModel(model_);
     view_->setAccessibleName(QStringLiteral("Review Logbook"));
     view_->setOnActivate([this](int row) { review(row); });

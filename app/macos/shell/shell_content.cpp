@@ -53,6 +53,10 @@ PageColumn::PageColumn(const QString& title, QWidget* page, QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(title);
+    // The column is no stop of the Tab key: the keyboard goes from control to control of the
+    // page, and the column scrolls each into sight. A click on the page's background gives it
+    // the keyboard, so that the arrow and page keys scroll the page.
+    setFocusPolicy(Qt::ClickFocus);
     viewport()->setAutoFillBackground(false);
 
     auto* column = new QWidget;

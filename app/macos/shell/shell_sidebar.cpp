@@ -83,13 +83,18 @@ void SidebarItem::paintEvent(QPaintEvent*) {
         painter.setBrush(withOpacity(textPrimary(this), isDown() ? 0.12 : 0.07));
         painter.drawRoundedRect(area, 7, 7);
     }
-    if (hasFocus() && keyboardFocus_) {
-        painter.setPen(QPen(withOpacity(accent(this), 0.75), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(area.adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
-    }
     // On the accent the light theme's white reads best; the dark accent is pale, so dark text.
     const QColor onAccent = isDark(this) ? QColor::fromRgba(0xFF101114) : QColor(Qt::white);
+    if (hasFocus() && keyboardFocus_) {
+        // On the selected row the ring is drawn inside it in the text's colour: an accent
+        // ring would vanish into the accent fill.
+        painter.setPen(current ? QPen(withOpacity(onAccent, 0.9), 1.5)
+                               : QPen(withOpacity(accent(this), 0.75), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = current ? 2.5 : 0.75;
+        painter.drawRoundedRect(area.adjusted(inset, inset, -inset, -inset), 7 - inset + 0.75,
+                                7 - inset + 0.75);
+    }
     const QColor iconColor = current ? onAccent : accent(this);
     const QColor textColor = current ? onAccent : textPrimary(this);
     const QRectF iconRect(10, (height() - itemIconSize) / 2.0, itemIconSize, itemIconSize);
