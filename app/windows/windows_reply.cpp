@@ -220,7 +220,10 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, Window
                                                     const WindowsReplyRecords& held) {
     const TextSharing sharing;
     dom::parser parser;
-    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // The parser copies the bytes; a view of nothing has no address to copy from.
+    static constexpr std::uint8_t nothing = 0;
+    const auto* first =
+        bytes.isEmpty() ? &nothing : reinterpret_cast<const std::uint8_t*>(bytes.data());
     return readParsed(parser.parse(first, static_cast<std::size_t>(bytes.size())), bytes, parts,
                       held, [] {});
 }

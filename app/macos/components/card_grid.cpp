@@ -133,7 +133,16 @@ void CardGrid::dropCard(HoverCard* card) {
 
 HoverCard* CardGrid::cardFor(int index) {
     if (!spare_.isEmpty()) {
-        HoverCard* card = spare_.takeLast();
+        // The card that showed this place before, if it is among the spare ones: a list that
+        // changed little then changes little on screen.
+        qsizetype at = spare_.size() - 1;
+        for (qsizetype i = 0; i < spare_.size(); ++i) {
+            if (spare_.at(i)->property(indexProperty).toInt() == index) {
+                at = i;
+                break;
+            }
+        }
+        HoverCard* card = spare_.takeAt(at);
         cards_.refill(card, index);
         return card;
     }
