@@ -1,9 +1,14 @@
 // How long reading a large reply and filtering it on a keystroke take. A programme can have
 // ten thousand participants and logbooks; each step should fit in one frame (16 ms).
 //
+// Reading is measured both ways: decoding the whole reply and running the readers over it
+// (*BytesToRecords), and reading the records straight from the bytes as the workspace does, off
+// the UI thread (*FromBytes, readWindowsReply).
+//
 // The replies are generated with a fixed seed so that every run measures the same bytes.
 
 #include "windows/windows_models.h"
+#include "windows/windows_reply.h"
 #include "windows/windows_search.h"
 
 #include <benchmark/benchmark.h>
@@ -207,6 +212,19 @@ void BM_ParticipantsBytesToRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// The same from the bytes, without the reply's whole document: what the workspace's load runs
+// on the thread pool.
+void BM_ParticipantsFromBytes(benchmark::State& state) {
+    const QByteArray& bytes = participantsBytes();
+    for (auto _ : state) {
+        std::optional<WindowsReplyRecords> records =
+            readWindowsReply(QByteArrayView(bytes),
+                             WindowsReplyPart::participants | WindowsReplyPart::attendanceTrend);
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 // The readers alone, on a decoded reply. Freeing the lists read in the previous round is left
 // out here (it is measured by the benchmarks from bytes above).
 void BM_ParticipantsReadersOnly(benchmark::State& state) {
@@ -267,6 +285,16 @@ void BM_LogbooksBytesToRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+void BM_LogbooksFromBytes(benchmark::State& state) {
+    const QByteArray& bytes = logbooksBytes();
+    for (auto _ : state) {
+        std::optional<WindowsReplyRecords> records =
+            readWindowsReply(QByteArrayView(bytes), WindowsReplyPart::logbooks);
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 void BM_LogbooksReaderOnly(benchmark::State& state) {
     const Json reply = parseJson(logbooksBytes());
     for (auto _ : state) {
@@ -287,6 +315,26 @@ void BM_MentorsReaderOnly(benchmark::State& state) {
         mentors = {};
         state.ResumeTiming();
     }
+}
+
+void BM_MentorsBytesToRecords(benchmark::State& state) {
+    const QByteArray& bytes = mentorsBytes();
+    for (auto _ : state) {
+        const Json reply = parseJson(bytes);
+        QList<InternshipMentor> mentors = readWindowsMentors(reply);
+        benchmark::DoNotOptimize(mentors);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_MentorsFromBytes(benchmark::State& state) {
+    const QByteArray& bytes = mentorsBytes();
+    for (auto _ : state) {
+        std::optional<WindowsReplyRecords> records =
+            readWindowsReply(QByteArrayView(bytes), WindowsReplyPart::mentors);
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 // --- Filtering on a keystroke
@@ -326,12 +374,16 @@ void BM_FilterMentors(benchmark::State& state, const QString& text) {
 
 BENCHMARK(BM_ParticipantsParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticipantsBytesToRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticipantsFromBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticipantsReadersOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticipantsDataMapCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticipantsDataMapMove)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_LogbooksParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogbooksBytesToRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogbooksFromBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogbooksReaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MentorsBytesToRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MentorsFromBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MentorsReaderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterParticipants, sar, typicalSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterParticipants, a, firstKeystroke)->Unit(benchmark::kMillisecond);

@@ -4,21 +4,20 @@
 // repeated. Reported per page in view:
 //
 //   cpu_ms          CPU time of the client per reload, all of its threads (the UI thread, the
-//                   network thread, the thread pool), the server's thread left out
+//                   network thread, the thread pool)
 //   ui_cpu_ms       the part of it spent on the UI thread
 //   stall_ms        the longest gap between two ticks of a 1 ms timer on the UI thread, less
 //                   the 1 ms: how long the UI thread could not answer input
 //   stall_busy_ms   the UI thread's own CPU time within that gap (the rest of the gap is the
 //                   machine running something else)
-//   pss_first_MiB   proportional set size of the process after the first reload, and
-//   pss_last_MiB    after the last one (20), each less the server's share
-//   server_MiB      that share: what starting the server and serving one reload to a bare
-//                   client (that drops the replies) added, before the shell existed
+//   pss_before_MiB  proportional set size of the client before the shell is made,
+//   pss_first_MiB   after the first reload, and
+//   pss_last_MiB    after the last one (20)
 //
-// The server runs in this process on a thread of its own, so its work (serialising the
-// replies) competes for the cores as it would on the same machine but is not counted as the
-// client's. Run each page in a process of its own for the memory figures, e.g.
-// --benchmark_filter=reload/1.
+// The server is this program's DemoServer, run in a child process forked at the start, so
+// that its work competes for the cores as it would on the same machine while its memory and
+// CPU time stay out of the client's figures. Run each case in a process of its own for the
+// memory figures, e.g. --benchmark_filter=reload/1/0/.
 
 #include "demo_server/demo_server.h"
 #include "macos/shell/shell.h"
@@ -33,15 +32,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
-#include <pthread.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -51,7 +48,10 @@
 namespace {
 
 constexpr int entryCount = 10000;
-constexpr int reloads = 20;
+// 20 unless KESTREL_BENCH_RELOADS says otherwise (to see whether the memory settles).
+const int reloads = qEnvironmentVariableIsSet("KESTREL_BENCH_RELOADS")
+                        ? qEnvironmentVariableIntValue("KESTREL_BENCH_RELOADS")
+                        : 20;
 constexpr QSize windowSize(1200, 800);
 
 double cpuMilliseconds(clockid_t clock) {
@@ -117,99 +117,99 @@ void finish(QCoro::Task<void> task) {
     }
 }
 
-// The demo server with 10,000 participants and logbooks on a thread of its own.
-class ServerThread {
+// The demo server with 10,000 participants and logbooks, in a child process forked before
+// the application object exists: the DemoServer of this program, whose memory and CPU time
+// stay out of the client's figures. It ends with this process.
+class ServerProcess {
 public:
-    ServerThread() {
-        thread_.start();
-        anchor_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &anchor_,
-            [this] {
-                DemoServerOptions options;
-                options.size.participants = entryCount;
-                options.size.logbooks = entryCount;
-                options.tokenLifetime = 24 * 3600;
-                server_ = new DemoServer(options);
-                server_->start();
-                settings_ = server_->settings();
-                mentor_ = server_->account(QStringLiteral("mentor"));
-                pthread_getcpuclockid(pthread_self(), &clock_);
-            },
-            Qt::BlockingQueuedConnection);
+    // Forks the server; call before anything else starts (no threads, no application object).
+    static void start() {
+        int channel[2];
+        if (pipe(channel) != 0) {
+            std::perror("pipe");
+            std::exit(1);
+        }
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("fork");
+            std::exit(1);
+        }
+        if (child == 0) {
+            close(channel[0]);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                std::_Exit(0);
+            }
+            serve(channel[1]);
+        }
+        close(channel[1]);
+        QFile pipeEnd;
+        pipeEnd.open(channel[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        const QList<QByteArray> lines = pipeEnd.readAll().split('\n');
+        if (lines.size() < 4) {
+            std::fprintf(stderr, "bench_reload: the demo server did not start\n");
+            std::exit(1);
+        }
+        instance().settings_.host = QString::fromLatin1(lines.at(0));
+        instance().mentor_.email = QString::fromUtf8(lines.at(1));
+        instance().mentor_.password = QString::fromUtf8(lines.at(2));
+        instance().settings_.extraCaCertificates =
+            QSslCertificate::fromData(QByteArray::fromBase64(lines.at(3)), QSsl::Pem);
     }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            &anchor_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    ServerThread(const ServerThread&) = delete;
-    ServerThread& operator=(const ServerThread&) = delete;
 
+    static ServerProcess& instance() {
+        static ServerProcess server;
+        return server;
+    }
     const ServerSettings& settings() const { return settings_; }
     const DemoAccount& mentor() const { return mentor_; }
-    double cpuMs() const { return cpuMilliseconds(clock_); }
 
 private:
-    QThread thread_;
-    QObject anchor_;
-    DemoServer* server_ = nullptr;
+    [[noreturn]] static void serve(int channel) {
+        int argc = 1;
+        char name[] = "kestrel-bench-server";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        DemoServerOptions options;
+        options.size.participants = entryCount;
+        options.size.logbooks = entryCount;
+        options.tokenLifetime = 24 * 3600;
+        DemoServer server(options);
+        server.start();
+        const DemoAccount mentor = server.account(QStringLiteral("mentor"));
+        const QByteArray description = server.host().toLatin1() + '\n' + mentor.email.toUtf8() +
+                                       '\n' + mentor.password.toUtf8() + '\n' +
+                                       server.certificatePem().toBase64() + '\n';
+        if (write(channel, description.constData(), static_cast<std::size_t>(description.size())) <
+            0) {
+            std::_Exit(1);
+        }
+        close(channel);
+        std::_Exit(application.exec());
+    }
+
     ServerSettings settings_;
     DemoAccount mentor_;
-    clockid_t clock_{};
 };
 
-// The server, a session store, the API service and a signed-in mentor, made once. The server's
-// share of the memory is what it adds once it has served a reload: to a bare client that reads
-// the replies and drops them, so that nothing of the client under test is in it.
+// A session store, the API service and a signed-in mentor, made once.
 struct Workspace {
-    double pssBeforeServer = pssMiB();
-    ServerThread server;
     QTemporaryDir directory;
     SessionService sessions{std::make_unique<MacosFileSessionStorage>(
         [path = directory.filePath(QStringLiteral("session"))]() -> QCoro::Task<QString> {
             co_return QString(path);
         })};
-    ApiService api{sessions, server.settings()};
+    ApiService api{sessions, ServerProcess::instance().settings()};
     AppSession session = signIn();
-    double serverShare = serveBareReload() - pssBeforeServer;
 
     AppSession signIn() {
-        const HttpReply reply = finish(api.login(server.mentor().email, server.mentor().password));
+        const DemoAccount& mentor = ServerProcess::instance().mentor();
+        const HttpReply reply = finish(api.login(mentor.email, mentor.password));
         const Json& data = reply.data.at("data");
         finish(sessions.save(readInt(data.at("expires_in")), jsonText(data.at("refresh_token")),
                              jsonText(data.at("token")), AppUser::fromJson(data.at("user"))));
         return *finish(sessions.load());
-    }
-
-    // The PSS after the three reads of a reload were served to a bare client.
-    double serveBareReload() {
-        QNetworkAccessManager network;
-        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
-        trust.setCaCertificates(server.settings().extraCaCertificates);
-        int open = 0;
-        for (const char* path : {"logbook/assigned/", "mobile/mentor/participants/", "mentors/"}) {
-            QNetworkRequest request(
-                server.settings().baseUrl().resolved(QUrl(QString::fromLatin1(path))));
-            request.setSslConfiguration(trust);
-            request.setRawHeader("Authorization",
-                                 "Bearer " + session.accessToken.value_or(QString()).toUtf8());
-            QNetworkReply* reply = network.get(request);
-            ++open;
-            QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                             [reply] { reply->readAll(); });
-            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, &open] {
-                reply->readAll();
-                reply->deleteLater();
-                --open;
-            });
-        }
-        while (open > 0) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        settleEvents();
-        return pssMiB();
     }
 };
 
@@ -266,9 +266,13 @@ private:
     double longestBusy_ = 0;
 };
 
-// The page shown while reloading: 0 "Dashboard", 1 "Peserta", 2 "Review Logbook".
+// The first argument is the page shown while reloading: 0 "Dashboard", 1 "Peserta",
+// 2 "Review Logbook". The second says whether the data changed since the reload before: 0, the
+// minute's reload of the same data; 1, a logbook graded just before each reload (through the
+// API, not counted), so that the logbooks reply differs every time.
 void reload(benchmark::State& state) {
     Workspace& w = workspace();
+    const double pssBeforeShell = pssMiB();
     auto* shell = new MacosShell(
         w.session, w.api, []() -> QCoro::Task<void> { co_return; },
         [](AppSession) -> QCoro::Task<void> { co_return; }, &benchWindow(windowSize));
@@ -295,9 +299,17 @@ void reload(benchmark::State& state) {
     double stallBusy = 0;
     double pssFirst = 0;
     int done = 0;
+    const bool changing = state.range(1) != 0;
     for (auto _ : state) {
+        if (changing) {
+            state.PauseTiming();
+            const WindowsLogbook graded = shellState.logbooks().at(done % 50);
+            const QString grade = graded.grade == u"A" ? QStringLiteral("B") : QStringLiteral("A");
+            finish(w.api.gradeLogbook(shellState.token(), graded.id, grade, 4,
+                                      QStringLiteral("Rapi dan lengkap.")));
+            state.ResumeTiming();
+        }
         const double processBefore = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double serverBefore = w.server.cpuMs();
         const double uiBefore = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         QElapsedTimer wall;
         wall.start();
@@ -308,15 +320,14 @@ void reload(benchmark::State& state) {
         QCoreApplication::processEvents();
         watch.stop();
         state.SetIterationTime(static_cast<double>(wall.nsecsElapsed()) / 1e9);
-        cpu += (cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore) -
-               (w.server.cpuMs() - serverBefore);
+        cpu += cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
         uiCpu += cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - uiBefore;
         if (watch.longest() > stall) {
             stall = watch.longest();
             stallBusy = watch.longestBusy();
         }
         if (++done == 1) {
-            pssFirst = pssMiB() - w.serverShare;
+            pssFirst = pssMiB();
         }
     }
     if (shellState.errorMessage()) {
@@ -327,19 +338,28 @@ void reload(benchmark::State& state) {
     state.counters["stall_ms"] = stall;
     state.counters["stall_busy_ms"] = stallBusy;
     state.counters["pss_first_MiB"] = pssFirst;
-    state.counters["pss_last_MiB"] = pssMiB() - w.serverShare;
-    state.counters["server_MiB"] = w.serverShare;
+    state.counters["pss_last_MiB"] = pssMiB();
+    state.counters["pss_before_MiB"] = pssBeforeShell;
     state.counters["logbooks"] = static_cast<double>(shellState.logbooks().size());
     state.counters["participants"] = static_cast<double>(shellState.participants().size());
     state.counters["mentors"] = static_cast<double>(shellState.mentors().size());
     delete shell;
     settleEvents();
 }
-BENCHMARK(reload)->Arg(0)->Arg(1)->Arg(2)->Iterations(reloads)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(reload)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Iterations(reloads)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    ServerProcess::start();
     return runWidgetBenchmarks(argc, argv, [] { sharedWorkspace.reset(); });
 }

@@ -501,6 +501,127 @@ private slots:
         QCOMPARE(sent[0].header("Pragma"), QByteArray("no-cache"));
     }
 
+    // The workspace's reads as records: the same request as the plain reads, and the records
+    // the readers make of the reply the plain read gives; a reply that says JSON but is not
+    // fails the same way.
+    void recordReadsGiveTheReadersRecords_data() {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<ScriptedReply>("reply");
+        const QByteArray participants =
+            R"({"data":{"participants":[{"id":1,"name":"Ani","school":"SMK 1"},7,)"
+            R"({"id":2,"name":"Budi","school":"SMK 1"}],"attendance_trend":[{"date":)"
+            R"("2024-05-01","avg_check_in_time":"07:10"}],"total_peserta":2,"rata":4.0}})";
+        QTest::newRow("companionParticipants") << 0 << ScriptedReply::json(200, participants);
+        QTest::newRow("mentorParticipants") << 1 << ScriptedReply::json(200, participants);
+        QTest::newRow("assignedLogbooks")
+            << 2
+            << ScriptedReply::json(200, R"({"data":{"logbooks":[{"id":3,)"
+                                        R"("title":"Kerja","status":"dinilai"}]}})");
+        QTest::newRow("activeMentors")
+            << 3 << ScriptedReply::json(200, R"({"data":{"mentors":[{"name":"Joko"}]}})");
+        QTest::newRow("adminSummary") << 4 << ScriptedReply::json(200, participants);
+        QTest::newRow("reply of no JSON kind")
+            << 2 << ScriptedReply::text(200, R"({"data":{"logbooks":[{"id":3}]}})");
+        QTest::newRow("empty reply") << 1 << ScriptedReply::json(200, QByteArray());
+        QTest::newRow("declared JSON but is not")
+            << 3 << ScriptedReply::json(200, R"({"data":{"mentors":[{"name":"Joko"})");
+        QTest::newRow("rejected") << 2 << ScriptedReply::json(500, R"({"message":"Rusak"})");
+    }
+    void recordReadsGiveTheReadersRecords() {
+        QFETCH(int, call);
+        QFETCH(ScriptedReply, reply);
+        const QString paths[] = {api("mobile/guru/participants/"),
+                                 api("mobile/mentor/participants/"), api("logbook/assigned/"),
+                                 api("mentors/"), api("mobile/admin/summary/")};
+        const WindowsReplyParts parts[] = {
+            WindowsReplyPart::participants | WindowsReplyPart::attendanceTrend |
+                WindowsReplyPart::data,
+            WindowsReplyPart::participants | WindowsReplyPart::attendanceTrend,
+            WindowsReplyPart::logbooks, WindowsReplyPart::mentors,
+            WindowsReplyPart::attendanceTrend | WindowsReplyPart::data};
+        QCoro::Task<HttpReply> (ApiService::*plainCalls[])(QString) = {
+            &ApiService::companionParticipants, &ApiService::mentorParticipants,
+            &ApiService::assignedLogbooks, &ApiService::activeMentors, &ApiService::adminSummary};
+        QCoro::Task<WindowsReplyRecords> (ApiService::*recordCalls[])(QString,
+                                                                      WindowsReplyRecords) = {
+            &ApiService::companionParticipantRecords, &ApiService::mentorParticipantRecords,
+            &ApiService::assignedLogbookRecords, &ApiService::activeMentorRecords,
+            &ApiService::adminSummaryRecords};
+        server->on("GET", paths[call], reply);
+
+        const HttpOutcome plain = waitOutcome(((*service).*plainCalls[call])(newToken));
+        const TaskOutcome<WindowsReplyRecords> records =
+            waitOutcome(((*service).*recordCalls[call])(newToken, {}));
+        const auto sent = server->requestsTo(paths[call]);
+        QCOMPARE(sent.size(), qsizetype(2));
+        QCOMPARE(sent[1].headerNames(), sent[0].headerNames());
+        QCOMPARE(sent[1].header("Authorization"), sent[0].header("Authorization"));
+        QVERIFY(sent[1].rawQuery.startsWith("_refresh="));
+
+        QCOMPARE(records.value.has_value(), plain.value.has_value());
+        if (plain.value) {
+            const WindowsReplyRecords expected = readWindowsReply(plain.value->data, parts[call]);
+            QCOMPARE(records.value->participants, expected.participants);
+            QCOMPARE(records.value->logbooks, expected.logbooks);
+            QCOMPARE(records.value->mentors, expected.mentors);
+            QCOMPARE(records.value->attendanceTrend, expected.attendanceTrend);
+            QCOMPARE(compactJson(records.value->data), compactJson(expected.data));
+            return;
+        }
+        QVERIFY(plain.failure);
+        QVERIFY(records.failure);
+        QCOMPARE(records.failure->kind(), plain.failure->kind());
+        QCOMPARE(records.failure->description(), plain.failure->description());
+        QCOMPARE(records.failure->statusCode(), plain.failure->statusCode());
+        QVERIFY(records.failure->reply()->data == plain.failure->reply()->data);
+        QCOMPARE(records.failure->request().path, plain.failure->request().path);
+    }
+
+    // A reply with the bytes of the read's last reply gives that reply's records again, the
+    // very lists, without reading them; other bytes are read; signing out forgets them.
+    void sameBytesGiveTheRecordsReadBefore() {
+        QByteArray body = R"({"data":{"logbooks":[{"id":3,"title":"Kerja"},{"id":4}]}})";
+        server->on("GET", api("logbook/assigned/"),
+                   [&body](const RecordedRequest&) { return ScriptedReply::json(200, body); });
+        const auto first = waitOutcome(service->assignedLogbookRecords(newToken));
+        const auto again = waitOutcome(service->assignedLogbookRecords(newToken));
+        QVERIFY(first.value && again.value);
+        QCOMPARE(again.value->logbooks.constData(), first.value->logbooks.constData());
+
+        body = R"({"data":{"logbooks":[{"id":3,"title":"Kerja"},{"id":4,"grade":"A"}]}})";
+        const auto changed = waitOutcome(service->assignedLogbookRecords(newToken));
+        QVERIFY(changed.value);
+        QCOMPARE(changed.value->logbooks.size(), qsizetype(2));
+        QCOMPARE(changed.value->logbooks.at(1).grade, std::optional(QStringLiteral("A")));
+        QVERIFY(changed.value->logbooks.constData() != first.value->logbooks.constData());
+
+        store(newToken, newRefresh, 3600);
+        server->on("POST", api("auth/logout/"), ScriptedReply::json(200, R"({"success":true})"));
+        awaitTask(service->logoutCurrentSession());
+        const auto afterLogout = waitOutcome(service->assignedLogbookRecords(newToken));
+        QVERIFY(afterLogout.value);
+        QCOMPARE(afterLogout.value->logbooks, changed.value->logbooks);
+        QVERIFY(afterLogout.value->logbooks.constData() != changed.value->logbooks.constData());
+        QCOMPARE(server->requestsTo(api("logbook/assigned/")).size(), qsizetype(4));
+    }
+
+    // A record read rejected with 401 is renewed and repeated like every other read.
+    void recordReadsAreRenewed() {
+        store(oldToken, oldRefresh, 3600);
+        server->on("GET", api("mentors/"), [](const RecordedRequest& request) {
+            return request.header("Authorization") == "Bearer akses-baru"
+                       ? ScriptedReply::json(200, R"({"data":{"mentors":[{"name":"Joko"}]}})")
+                       : ScriptedReply::json(401, R"({"message":"Token tidak valid"})");
+        });
+        const TaskOutcome<WindowsReplyRecords> read =
+            waitOutcome(service->activeMentorRecords(oldToken));
+        QVERIFY(read.value);
+        QCOMPARE(read.value->mentors.size(), qsizetype(1));
+        QCOMPARE(read.value->mentors.at(0).name, QStringLiteral("Joko"));
+        QCOMPARE(server->requestsTo(api("mentors/")).size(), qsizetype(2));
+        QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(1));
+    }
+
     // Without a token the header is "Bearer " and nothing more; the 401 leads to a renewal
     // with the stored refresh token and one repetition.
     void emptyTokenIsRenewedFromTheStore() {

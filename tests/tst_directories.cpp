@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -551,6 +552,93 @@ private slots:
         const int moved = grid->shownIndices().first();
         QCOMPARE(page.participants().at(moved).id, topId);
         QCOMPARE(grid->cardRect(moved).top(), topY);
+    }
+
+    // A new list shows its entries in the card widgets already there: every text, the name
+    // assistive technology reads and what a click opens are the new entry's; the same list
+    // again leaves the cards as they are.
+    void keptCardsShowTheirNewEntry() {
+        Window window;
+        ParticipantPage page(participants(30), &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        const QList<int> shown = page.grid()->shownIndices();
+        QVERIFY(shown.size() > 3);
+        QSet<ParticipantCard*> before;
+        for (int index : shown) {
+            before.insert(page.card(index));
+        }
+
+        QList<WindowsParticipant> next;
+        for (int i = 0; i < 30; ++i) {
+            WindowsParticipant p = participant(100 + i, QStringLiteral("Baru Nomor %1").arg(i));
+            p.school = i % 2 == 0 ? QString() : p.school;
+            p.grade = QStringLiteral("B");
+            p.attendancePercent = 60 + i;
+            p.checkInTime =
+                i % 3 == 0 ? std::nullopt : std::optional(QStringLiteral("08:1%1").arg(i % 10));
+            next.append(p);
+        }
+        page.setParticipants(next);
+        QCOMPARE(page.grid()->shownIndices(), shown);
+        for (int index : shown) {
+            ParticipantCard* card = page.card(index);
+            QVERIFY(before.contains(card));
+            const WindowsParticipant& p = next.at(index);
+            QCOMPARE(card->participant(), p);
+            QCOMPARE(card->nameLabel()->plainText(), p.name);
+            QCOMPARE(card->schoolLabel()->plainText(), p.school.isEmpty() ? u"-"_qs : p.school);
+            QCOMPARE(card->avatar()->initials(), initialsFor(p.name));
+            QCOMPARE(chipTextsOf(card), ParticipantCard::chipTexts(p));
+            QCOMPARE(card->checkIn()->value(), ParticipantCard::timeText(p.checkInTime));
+            QCOMPARE(card->accessibleName(), ParticipantCard::accessibleText(p));
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        }
+        ParticipantCard* third = page.card(shown.at(2));
+        QTest::mouseClick(third, Qt::LeftButton, {}, plainSpot(third));
+        auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->header()->title(), next.at(shown.at(2)).name);
+        ModalOverlay::topmost(&window.scope)->finish();
+
+        // The same records from a new reply: nothing is laid out or shown again.
+        const QList<WindowsParticipant> same(next.cbegin(), next.cend());
+        page.grid()->verticalScrollBar()->setValue(40);
+        const int offset = page.grid()->verticalScrollBar()->value();
+        page.setParticipants(same);
+        QCOMPARE(page.grid()->verticalScrollBar()->value(), offset);
+        QCOMPARE(page.card(shown.at(2)), third);
+    }
+
+    // A kept mentor card gains and loses the certification line with its new entry.
+    void keptMentorCardsFollowTheCertifications() {
+        Window window;
+        MentorPage page({mentor(1, 0), mentor(2, 3)}, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        MentorCard* first = page.card(0);
+        MentorCard* second = page.card(1);
+        QCOMPARE(first->infoLines().size(), 3);
+        QCOMPARE(second->infoLines().size(), 4);
+
+        InternshipMentor withPhoto = mentor(4, 0);
+        withPhoto.position.clear();
+        withPhoto.profilePhoto = u"https://127.0.0.1:1/foto.jpg"_qs;
+        page.setMentors({mentor(3, 2), withPhoto});
+        QCOMPARE(page.card(0), first);
+        QCOMPARE(page.card(1), second);
+        QCOMPARE(infoTextsOf(first),
+                 (QStringList{u"Teknologi Informasi"_qs, u"mentor3@kestrel.test"_qs, u"08113"_qs,
+                              u"2 sertifikasi"_qs}));
+        QCOMPARE(infoTextsOf(second),
+                 (QStringList{u"Teknologi Informasi"_qs, u"mentor4@kestrel.test"_qs, u"08114"_qs}));
+        QCOMPARE(second->positionLabel()->plainText(), u"Mentor"_qs);
+        QCOMPARE(second->avatar()->photoUrl(), withPhoto.profilePhoto);
+        QCOMPARE(second->accessibleName(), MentorCard::accessibleText(withPhoto));
+        for (MentorCard* card : {first, second}) {
+            QCoreApplication::processEvents();
+            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+        }
     }
 
     // ---- assistive technology and keyboard

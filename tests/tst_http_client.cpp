@@ -97,6 +97,49 @@ private slots:
         QCOMPARE(outcome.value->data.dump(), data.dump());
     }
 
+    // A request that keeps its JSON bytes gets the body of a 2xx JSON reply undecoded, even
+    // when it is not valid JSON (its reader finds that out); every other reply is decoded as
+    // always.
+    void keepsTheBytesOfAcceptedJsonReplies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<Json>("data");
+        const QByteArray ordered = R"({"b":1,"a":4.0})";
+        QTest::newRow("200 json") << 200 << QByteArray("application/json") << ordered << true
+                                  << Json();
+        QTest::newRow("200 broken json")
+            << 200 << QByteArray("text/json") << QByteArray("{oops") << true << Json();
+        QTest::newRow("200 text") << 200 << QByteArray("text/plain") << QByteArray("Halo") << false
+                                  << Json("Halo");
+        QTest::newRow("200 json, empty body")
+            << 200 << QByteArray("application/json") << QByteArray() << false << Json();
+        QTest::newRow("401 json") << 401 << QByteArray("application/json")
+                                  << QByteArray(R"({"message":"x"})") << false
+                                  << Json{{"message", "x"}};
+    }
+    void keepsTheBytesOfAcceptedJsonReplies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, kept);
+        QFETCH(Json, data);
+        server.on("GET", QStringLiteral("/base/bytes/"),
+                  ScriptedReply::text(status, body, contentType));
+        HttpClient client(optionsFor(server));
+        HttpRequest request;
+        request.path = QStringLiteral("bytes/");
+        request.keepJsonBytes = true;
+        const HttpOutcome outcome = waitOutcome(client.send(request));
+        const std::optional<HttpReply> reply =
+            outcome.value ? outcome.value : outcome.failure->reply();
+        QVERIFY(reply);
+        QCOMPARE(reply->statusCode, status);
+        QCOMPARE(reply->bytes, kept ? body : QByteArray());
+        QCOMPARE(reply->data.dump(), data.dump());
+    }
+
     // Every other status fails with the reply attached and an English explanation that names
     // the status and its class but never a header (the bearer token stays out of messages).
     void rejectsOtherStatuses_data() {

@@ -1,6 +1,7 @@
 #include "models/json_value.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -60,11 +63,76 @@ QString realText(double real) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Texts longer than this are seldom repeated (summaries, addresses): they are not looked up.
+constexpr std::size_t longestSharedText = 64;
+// The texts met so far, by a bit of their hash: a text is kept for sharing only when it comes
+// a second time, so the many texts that come once (names, addresses, numbers) cost a hash and
+// no copy.
+constexpr std::size_t seenBits = std::size_t(1) << 20;
+
+// Hashes a text by its UTF-8 bytes, so a lookup needs no copy of the key.
+struct Utf8Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>()(text);
+    }
+};
+
+thread_local TextSharing* currentSharing = nullptr;
+
 } // namespace
+
+struct TextSharing::Table {
+    std::vector<std::uint64_t> seen = std::vector<std::uint64_t>(seenBits / 64);
+    std::unordered_map<std::string, QString, Utf8Hash, std::equal_to<>> byUtf8;
+    QSet<QString> made;
+
+    QString fromUtf8(const std::string& utf8) {
+        if (utf8.size() > longestSharedText) {
+            return qtText(utf8);
+        }
+        const std::size_t hash = Utf8Hash()(utf8);
+        std::uint64_t& word = seen[(hash / 64) % seen.size()];
+        const std::uint64_t bit = std::uint64_t(1) << (hash % 64);
+        if ((word & bit) == 0) {
+            word |= bit;
+            return qtText(utf8);
+        }
+        const auto found = byUtf8.find(std::string_view(utf8));
+        if (found != byUtf8.end()) {
+            return found->second;
+        }
+        return byUtf8.emplace(utf8, qtText(utf8)).first->second;
+    }
+};
+
+TextSharing::TextSharing() : table_(std::make_unique<Table>()), outer_(currentSharing) {
+    currentSharing = this;
+}
+
+TextSharing::~TextSharing() {
+    currentSharing = outer_;
+}
+
+QString sharedText(QString text) {
+    if (currentSharing == nullptr || static_cast<std::size_t>(text.size()) > longestSharedText) {
+        return text;
+    }
+    QSet<QString>& made = currentSharing->table_->made;
+    const auto found = made.constFind(text);
+    if (found != made.cend()) {
+        return *found;
+    }
+    made.insert(text);
+    return text;
+}
 
 QString jsonText(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:
+        if (currentSharing != nullptr) {
+            return currentSharing->table_->fromUtf8(value.get_ref<const std::string&>());
+        }
         return qtText(value.get_ref<const std::string&>());
     case Json::value_t::null:
     case Json::value_t::discarded:

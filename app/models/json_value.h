@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,30 @@ inline QString qtText(const std::string& utf8) {
 inline std::string utf8Text(const QString& text) {
     return text.toStdString();
 }
+
+// While one lives on a thread, the texts that jsonText (and so textOr) and sharedText make on
+// that thread are shared: from its second appearance on, a text gives the QString made then,
+// one buffer for all. Reading a reply of thousands of records repeats the same school, status
+// or date thousands of times; under a TextSharing the records hold two copies of each instead
+// of thousands, and a text that comes only once costs a hash, not a copy. Scopes nest; each
+// thread has its own.
+class TextSharing {
+public:
+    TextSharing();
+    ~TextSharing();
+    TextSharing(const TextSharing&) = delete;
+    TextSharing& operator=(const TextSharing&) = delete;
+
+private:
+    friend QString sharedText(QString text);
+    friend QString jsonText(const Json& value);
+    struct Table;
+    std::unique_ptr<Table> table_;
+    TextSharing* outer_;
+};
+
+// `text` itself, or under a TextSharing the equal text made before in its scope.
+QString sharedText(QString text);
 
 // Parses UTF-8 bytes as JSON; invalid bytes or syntax give a discarded value (check with
 // is_discarded()) instead of throwing.

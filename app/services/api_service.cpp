@@ -2,15 +2,49 @@
 
 #include "services/errors.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace {
 
+// The one thread that reads live replies into records. One for the whole process: replies are
+// read one after another (two cores at most anyway), and the memory a reading needs is used
+// again by the next instead of being held by several threads' allocators at once.
+QThreadPool& readerPool() {
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+// Two seeded hashes of a reply's bytes (with seeds no server knows): equal fingerprints are
+// equal bytes but for a chance of one in 2^128.
+std::array<std::size_t, 2> fingerprintOf(const QByteArray& bytes) {
+    const std::size_t seed = QHashSeed::globalSeed();
+    return {qHashBits(bytes.constData(), static_cast<std::size_t>(bytes.size()), seed),
+            qHashBits(bytes.constData(), static_cast<std::size_t>(bytes.size()), ~seed) ^
+                static_cast<std::size_t>(bytes.size())};
+}
+
 const QString authorizationHeader = QStringLiteral("Authorization");
 const QString sessionRetryMark = QStringLiteral("session_retry");
+
+// The live reads, relative to the API's base.
+const QString companionParticipantsPath = QStringLiteral("mobile/guru/participants/");
+const QString mentorParticipantsPath = QStringLiteral("mobile/mentor/participants/");
+const QString assignedLogbooksPath = QStringLiteral("logbook/assigned/");
+const QString activeMentorsPath = QStringLiteral("mentors/");
+const QString adminSummaryPath = QStringLiteral("mobile/admin/summary/");
 
 QString bearer(const QString& token) {
     return QStringLiteral("Bearer ") + token;
@@ -55,6 +89,9 @@ ApiService::ApiService(SessionService& sessionService, ServerSettings settings,
 
     client_->setFailureHandler(
         [this](HttpFailure failure) { return handleUnauthorized(std::move(failure)); });
+    // The records of the last replies belong to the session.
+    connect(&sessionService_, &SessionService::onSessionExpired, this,
+            [this] { lastReads_.clear(); });
 }
 
 ApiService::~ApiService() = default;
@@ -126,6 +163,7 @@ QCoro::Task<std::optional<AppSession>> ApiService::restoreSession() {
 }
 
 QCoro::Task<void> ApiService::logoutCurrentSession() {
+    lastReads_.clear();
     SessionService& sessions = sessionService_;
     const QPointer<ApiService> self(this);
     const std::optional<AppSession> session = co_await sessions.load();
@@ -273,33 +311,132 @@ QCoro::Task<std::optional<QString>> ApiService::performTokenRefresh(bool notifyE
     co_return std::optional<QString>(accessToken);
 }
 
-QCoro::Task<HttpReply> ApiService::liveRead(QString path, QString token) {
+HttpRequest ApiService::liveRequest(QString path, const QString& token) {
     HttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.path = std::move(path);
     request.headers = liveGetOptions(token).headers;
     request.query = freshQuery();
-    co_return co_await client_->send(std::move(request));
+    return request;
+}
+
+QCoro::Task<HttpReply> ApiService::liveRead(QString path, QString token) {
+    co_return co_await client_->send(liveRequest(std::move(path), token));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString token,
+                                                         WindowsReplyParts parts,
+                                                         WindowsReplyRecords held) {
+    HttpRequest request = liveRequest(std::move(path), token);
+    request.keepJsonBytes = true;
+    HttpReply reply = co_await client_->send(request);
+    if (reply.bytes.isEmpty()) {
+        // A body that is empty or not JSON: nothing to read off the UI thread.
+        WindowsReplyRecords records = readWindowsReply(reply.data, parts);
+        keepHeldRecords(records, held);
+        co_return records;
+    }
+    // The same bytes as the read's last reply give its records again.
+    std::optional<LastRead> last;
+    if (!(parts & WindowsReplyPart::data)) {
+        const auto found = lastReads_.find(request.path);
+        if (found != lastReads_.end()) {
+            last = found->second;
+        }
+    }
+    // The bytes go to the pool and are freed there; what comes back is the records, or the
+    // bytes again when they are not JSON. A shared pointer, because awaiting a future copies
+    // its result.
+    struct Read {
+        std::array<std::size_t, 2> fingerprint{};
+        std::optional<WindowsReplyRecords> records;
+        QByteArray undecodable;
+    };
+    // The future is made in a statement of its own: g++ 12 mishandles a capturing lambda
+    // made inside a co_await expression (its captures are destroyed twice).
+    QFuture<std::shared_ptr<Read>> reading = QtConcurrent::run(
+        &readerPool(), [bytes = std::move(reply.bytes), parts, held = std::move(held),
+                        last = std::move(last)]() mutable {
+            auto read = std::make_shared<Read>();
+            read->fingerprint = fingerprintOf(bytes);
+            if (last && last->fingerprint == read->fingerprint && last->parts == parts) {
+                read->records = last->records;
+            } else {
+                // Room after the bytes lets the reader read them in place.
+                bytes.reserve(bytes.size() + 64);
+                read->records = readWindowsReply(bytes, parts, held);
+                if (!read->records) {
+                    read->undecodable = std::move(bytes);
+                }
+            }
+            bytes = QByteArray();
+            held = WindowsReplyRecords();
+            last.reset();
+            return read;
+        });
+    const QPointer<ApiService> self(this);
+    const std::shared_ptr<Read> read = co_await reading;
+    if (!read->records) {
+        throw undecodableReply(std::move(request), std::move(reply), read->undecodable);
+    }
+    if (self && !(parts & WindowsReplyPart::data)) {
+        self->lastReads_[request.path] = LastRead{read->fingerprint, parts, *read->records};
+    }
+    co_return std::move(*read->records);
 }
 
 QCoro::Task<HttpReply> ApiService::companionParticipants(QString token) {
-    co_return co_await liveRead(QStringLiteral("mobile/guru/participants/"), std::move(token));
+    co_return co_await liveRead(companionParticipantsPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::mentorParticipants(QString token) {
-    co_return co_await liveRead(QStringLiteral("mobile/mentor/participants/"), std::move(token));
+    co_return co_await liveRead(mentorParticipantsPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::assignedLogbooks(QString token) {
-    co_return co_await liveRead(QStringLiteral("logbook/assigned/"), std::move(token));
+    co_return co_await liveRead(assignedLogbooksPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::activeMentors(QString token) {
-    co_return co_await liveRead(QStringLiteral("mentors/"), std::move(token));
+    co_return co_await liveRead(activeMentorsPath, std::move(token));
 }
 
 QCoro::Task<HttpReply> ApiService::adminSummary(QString token) {
-    co_return co_await liveRead(QStringLiteral("mobile/admin/summary/"), std::move(token));
+    co_return co_await liveRead(adminSummaryPath, std::move(token));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::companionParticipantRecords(QString token,
+                                                                         WindowsReplyRecords held) {
+    co_return co_await liveRecords(companionParticipantsPath, std::move(token),
+                                   WindowsReplyPart::participants |
+                                       WindowsReplyPart::attendanceTrend | WindowsReplyPart::data,
+                                   std::move(held));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::mentorParticipantRecords(QString token,
+                                                                      WindowsReplyRecords held) {
+    co_return co_await liveRecords(
+        mentorParticipantsPath, std::move(token),
+        WindowsReplyPart::participants | WindowsReplyPart::attendanceTrend, std::move(held));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::assignedLogbookRecords(QString token,
+                                                                    WindowsReplyRecords held) {
+    co_return co_await liveRecords(assignedLogbooksPath, std::move(token),
+                                   WindowsReplyPart::logbooks, std::move(held));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::activeMentorRecords(QString token,
+                                                                 WindowsReplyRecords held) {
+    co_return co_await liveRecords(activeMentorsPath, std::move(token), WindowsReplyPart::mentors,
+                                   std::move(held));
+}
+
+QCoro::Task<WindowsReplyRecords> ApiService::adminSummaryRecords(QString token,
+                                                                 WindowsReplyRecords held) {
+    co_return co_await liveRecords(adminSummaryPath, std::move(token),
+                                   WindowsReplyPart::attendanceTrend | WindowsReplyPart::data,
+                                   std::move(held));
 }
 
 QCoro::Task<HttpReply> ApiService::gradeLogbook(QString token, qint64 logbookId, QString grade,

@@ -4,10 +4,13 @@
 #include "services/server_settings.h"
 #include "services/session_service.h"
 #include "services/shared_result.h"
+#include "windows/windows_reply.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -69,13 +72,37 @@ public:
     QCoro::Task<HttpReply> assignedLogbooks(QString token);
     QCoro::Task<HttpReply> activeMentors(QString token);
     QCoro::Task<HttpReply> adminSummary(QString token);
+    // The same reads as records, for the workspace: sent the same way (the same request, the
+    // same renewal on 401), and the reply's bytes read into the records on a thread of Qt's
+    // pool, never on the UI thread (readWindowsReply). `held` is what the caller holds from
+    // the read before: what did not change is given back as held (keepHeldRecords), decided
+    // on that thread too. A reply whose bytes are those of the read's last reply (a
+    // fingerprint of them) gives that reply's records again without reading them; that
+    // memory of the last replies is forgotten when the session ends. A reply declared as JSON
+    // that is not fails as the reads above fail it.
+    // participants, attendance trend and the "data" object
+    QCoro::Task<WindowsReplyRecords> companionParticipantRecords(QString token,
+                                                                 WindowsReplyRecords held = {});
+    // participants and attendance trend
+    QCoro::Task<WindowsReplyRecords> mentorParticipantRecords(QString token,
+                                                              WindowsReplyRecords held = {});
+    QCoro::Task<WindowsReplyRecords> assignedLogbookRecords(QString token,
+                                                            WindowsReplyRecords held = {});
+    QCoro::Task<WindowsReplyRecords> activeMentorRecords(QString token,
+                                                         WindowsReplyRecords held = {});
+    // attendance trend and the "data" object
+    QCoro::Task<WindowsReplyRecords> adminSummaryRecords(QString token,
+                                                         WindowsReplyRecords held = {});
     // Writes.
     QCoro::Task<HttpReply> gradeLogbook(QString token, qint64 logbookId, QString grade,
                                         qint64 fieldRating, QString note);
     QCoro::Task<HttpReply> updateProfile(FormFields fields, QString token);
 
 private:
+    static HttpRequest liveRequest(QString path, const QString& token);
     QCoro::Task<HttpReply> liveRead(QString path, QString token);
+    QCoro::Task<WindowsReplyRecords> liveRecords(QString path, QString token,
+                                                 WindowsReplyParts parts, WindowsReplyRecords held);
     QCoro::Task<void> runRefresh(std::shared_ptr<SharedResult<std::optional<QString>>> pending,
                                  bool notifyExpiration);
 
@@ -85,4 +112,13 @@ private:
     HttpClient* client_;
     HttpClient* refreshClient_;
     std::shared_ptr<SharedResult<std::optional<QString>>> pendingRefresh_;
+
+    // The last reply of each live read by path (reads without the "data" object): a
+    // fingerprint of its bytes and the records read from them.
+    struct LastRead {
+        std::array<std::size_t, 2> fingerprint{};
+        WindowsReplyParts parts;
+        WindowsReplyRecords records;
+    };
+    std::map<QString, LastRead> lastReads_;
 };

@@ -13,6 +13,10 @@
 namespace {
 
 constexpr int maximumRedirects = 5;
+// Room reserved for a body of the announced length at most (a larger one grows as it comes),
+// and room left after it for a reader that looks a little past the end (see windows_reply).
+constexpr qint64 maximumReservedBody = 64 * 1024 * 1024;
+constexpr qint64 bodyPadding = 64;
 
 QString durationText(std::chrono::milliseconds duration) {
     const auto count = duration.count();
@@ -255,7 +259,21 @@ QString describeRejectedStatus(int statusCode) {
         .arg(statusClass, meaning);
 }
 
+HttpFailure undecodableReply(HttpRequest request, HttpReply reply, const QByteArray& body) {
+    reply.bytes.clear();
+    reply.data = utf8Text(QString::fromUtf8(body));
+    return HttpFailure(HttpFailureKind::other, std::move(request), std::move(reply),
+                       QStringLiteral("The reply was declared as JSON but is not valid JSON."));
+}
+
 QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertificates) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (extraCaCertificates.isEmpty()) {
+        // No list of authorities: the TLS library loads the system's own when a connection
+        // first needs them.
+        return configuration;
+    }
     // Reading the system's store parses every certificate on disk: once per process is
     // enough. The API client, its renewal client and the image loader all ask with the same
     // extra authorities, so the configuration built last is handed out again.
@@ -264,9 +282,7 @@ QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertif
     static QList<QSslCertificate> builtFor;
     static std::optional<QSslConfiguration> built;
     if (!built || builtFor != extraCaCertificates) {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setCaCertificates(systemCertificates + extraCaCertificates);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         built = configuration;
         builtFor = extraCaCertificates;
     }
@@ -274,9 +290,7 @@ QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertif
 }
 
 HttpClient::HttpClient(HttpClientOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)),
-      sslConfiguration_(trustConfiguration(options_.extraCaCertificates)),
-      manager_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), options_(std::move(options)), manager_(new QNetworkAccessManager(this)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -385,7 +399,10 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                                 QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    networkRequest.setSslConfiguration(sslConfiguration_);
+    if (!sslConfiguration_) {
+        sslConfiguration_ = trustConfiguration(options_.extraCaCertificates);
+    }
+    networkRequest.setSslConfiguration(*sslConfiguration_);
     for (const auto& [name, value] : std::as_const(request.headers)) {
         networkRequest.setRawHeader(name.toUtf8(), value.toUtf8());
     }
@@ -397,6 +414,20 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     const ReplyOwner owner(sent);
     const QPointer<QNetworkReply> reply(sent);
     const auto* watch = new TransferWatch(sent, options_.timeouts);
+    // The body is taken piece by piece as it arrives, into room for all of it: the network
+    // thread's buffers are let go at once instead of piling up to the whole reply, and a reply
+    // of megabytes is neither copied in one go when it ends nor moved as it grows.
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(sent, &QIODevice::readyRead, sent, [sent, received] {
+        if (received->capacity() == 0) {
+            const qint64 announced =
+                sent->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0) {
+                received->reserve(std::min(announced, maximumReservedBody) + bodyPadding);
+            }
+        }
+        received->append(sent->readAll());
+    });
     co_await sent;
 
     if (!reply) {
@@ -440,29 +471,33 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         result.headers.append({QString::fromLatin1(name), QString::fromLatin1(value)});
     }
-    const QByteArray body = reply->readAll();
+    QByteArray body = std::move(*received);
+    body.append(reply->readAll());
+    const bool accepted = status >= 200 && status <= 299;
     bool undecodable = false;
     if (!body.isEmpty()) {
         if (isJsonMediaType(reply->rawHeader("Content-Type"))) {
-            result.data = parseJson(body);
-            if (result.data.is_discarded()) {
-                // Kept as text so that nothing of what the server said is lost.
-                undecodable = true;
-                result.data = utf8Text(QString::fromUtf8(body));
+            if (accepted && request.keepJsonBytes) {
+                result.bytes = std::move(body);
+                co_return result;
             }
+            result.data = parseJson(body);
+            undecodable = result.data.is_discarded();
         } else {
             result.data = utf8Text(QString::fromUtf8(body));
         }
     }
-    const bool accepted = status >= 200 && status <= 299;
     if (!accepted) {
+        if (undecodable) {
+            // Kept as text so that nothing of what the server said is lost.
+            result.data = utf8Text(QString::fromUtf8(body));
+        }
         const QString description = describeRejectedStatus(status);
         throw HttpFailure(HttpFailureKind::badResponse, std::move(request), std::move(result),
                           description);
     }
     if (undecodable) {
-        throw HttpFailure(HttpFailureKind::other, std::move(request), std::move(result),
-                          QStringLiteral("The reply was declared as JSON but is not valid JSON."));
+        throw undecodableReply(std::move(request), std::move(result), body);
     }
     co_return result;
 }

@@ -54,17 +54,23 @@ struct HttpRequest {
     HttpHeaders headers;
     HttpBody body;
     QVariantMap marks;
+    // A 2xx reply with a JSON body comes back undecoded, as `HttpReply::bytes`, for a caller
+    // that decodes it off the UI thread (and then checks that it is JSON). Every other reply
+    // is decoded as always.
+    bool keepJsonBytes = false;
 
     bool hasMark(const QString& name) const { return marks.value(name).toBool(); }
 };
 
 // A reply with its status, its headers in arrival order and its decoded body: a JSON value
 // when the media type is JSON ("application/json", "text/json", "+json"), otherwise the text
-// as a JSON string; null when the body is empty.
+// as a JSON string; null when the body is empty. A 2xx JSON reply to a request that keeps its
+// bytes (keepJsonBytes) leaves `data` null and holds the body in `bytes` instead.
 struct HttpReply {
     int statusCode = 0;
     HttpHeaders headers;
     Json data;
+    QByteArray bytes;
 
     std::optional<QString> header(QStringView name) const { return headerValue(headers, name); }
 };
@@ -101,10 +107,16 @@ private:
 // class (informational, success, redirection, client error, server error, non-standard).
 QString describeRejectedStatus(int statusCode);
 
+// The failure of a reply that was declared as JSON but is not valid JSON: the body is kept
+// as text in the reply's `data`, so that nothing of what the server said is lost.
+HttpFailure undecodableReply(HttpRequest request, HttpReply reply, const QByteArray& body);
+
 // The trust of every connection of the process, the API client's and the image loader's: the
 // system's certificate authorities plus the given extra ones (the server settings' CA file).
-// Peers are always verified. The first call reads the system's store; later calls with the
-// same extra authorities give the configuration already built.
+// Peers are always verified. Without extra authorities the system's store is left to the TLS
+// library, which reads it when a connection first needs it; with them the store has to be
+// listed with them, so the first such call reads it (once per process). Ask for it when the
+// first connection is made, not at start-up.
 QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertificates);
 
 struct HttpTimeouts {
@@ -164,7 +176,8 @@ private:
     QCoro::Task<HttpReply> transfer(HttpRequest request);
 
     HttpClientOptions options_;
-    QSslConfiguration sslConfiguration_;
+    // Built for the first request (trustConfiguration), not with the client.
+    std::optional<QSslConfiguration> sslConfiguration_;
     QNetworkAccessManager* manager_;
     FailureHandler failureHandler_;
     AsyncFifoGate failureGate_;

@@ -165,7 +165,8 @@ WindowsLogbook WindowsLogbook::fromJson(const Json& object) {
         readWindowsEvidenceFiles(files, textOr(members.present("evidence"), QString()));
 
     const Json* status = members.firstPresent({"review_status", "status"});
-    logbook.status = status != nullptr ? readableStatus(jsonText(*status)) : logbook.status;
+    logbook.status =
+        status != nullptr ? sharedText(readableStatus(jsonText(*status))) : logbook.status;
     logbook.date = textOr(members.present("date"), logbook.date);
     logbook.grade = nullableText(members.present("grade"));
     if (const Json* rating = members.present("field_rating")) {
@@ -228,12 +229,16 @@ QList<WindowsAttendanceTrend> readWindowsAttendanceTrend(const Json& reply) {
             continue;
         }
         WindowsAttendanceTrend day = WindowsAttendanceTrend::fromJson(member);
-        // A day without a date or without any average time has nothing to plot.
-        if (!day.date.isEmpty() && (day.checkInMinutes || day.checkOutMinutes)) {
+        if (isPlottable(day)) {
             days.append(std::move(day));
         }
     }
     return days;
+}
+
+bool isPlottable(const WindowsAttendanceTrend& day) {
+    // A day without a date or without any average time has nothing to plot.
+    return !day.date.isEmpty() && (day.checkInMinutes || day.checkOutMinutes);
 }
 
 QList<WindowsEvidenceFile> readWindowsEvidenceFiles(const Json& value, const QString& fallback) {

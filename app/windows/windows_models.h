@@ -98,8 +98,11 @@ Json dataMap(Json&& reply);
 QList<WindowsParticipant> readWindowsParticipants(const Json& reply);
 QList<WindowsLogbook> readWindowsLogbooks(const Json& reply);
 QList<InternshipMentor> readWindowsMentors(const Json& reply);
-// Only the days with a date and at least one average time, in the order of the reply.
+// Only the days with a date and at least one average time (isPlottable), in the order of the
+// reply.
 QList<WindowsAttendanceTrend> readWindowsAttendanceTrend(const Json& reply);
+// A day with a date and at least one average time: what the trend shows.
+bool isPlottable(const WindowsAttendanceTrend& day);
 
 // The files of a logbook from "evidence_files"; when that yields none, the address in
 // `fallback` (the older single "evidence" member) becomes one file, unless it is blank or "-".

@@ -121,6 +121,37 @@ std::pair<int, int> CardGrid::rangeBetween(int top, int bottom) const {
     return {first * columns_, std::min(count_, end * columns_) - 1};
 }
 
+void CardGrid::dropCard(HoverCard* card) {
+    card->hide();
+    if (cards_.refill) {
+        spare_.append(card);
+    } else {
+        card->removeEventFilter(this);
+        card->deleteLater();
+    }
+}
+
+HoverCard* CardGrid::cardFor(int index) {
+    if (!spare_.isEmpty()) {
+        // The card that showed this place before, if it is among the spare ones: a list that
+        // changed little then changes little on screen.
+        qsizetype at = spare_.size() - 1;
+        for (qsizetype i = 0; i < spare_.size(); ++i) {
+            if (spare_.at(i)->property(indexProperty).toInt() == index) {
+                at = i;
+                break;
+            }
+        }
+        HoverCard* card = spare_.takeAt(at);
+        cards_.refill(card, index);
+        return card;
+    }
+    HoverCard* card = cards_.create(index);
+    card->setParent(viewport());
+    card->installEventFilter(this);
+    return card;
+}
+
 void CardGrid::updateCards() {
     if (layoutPending_) {
         return;
@@ -134,8 +165,7 @@ void CardGrid::updateCards() {
         const bool inSight = index >= first && index <= last;
         // The focused card stays, out of sight, until the focus moves on.
         if (!inSight && !card->hasFocus()) {
-            card->hide();
-            card->deleteLater();
+            dropCard(card);
             it = widgets_.erase(it);
         } else {
             ++it;
@@ -143,10 +173,8 @@ void CardGrid::updateCards() {
     }
     for (int index = first; index <= last; ++index) {
         if (!widgets_.contains(index)) {
-            HoverCard* card = cards_.create(index);
+            HoverCard* card = cardFor(index);
             card->setProperty(indexProperty, index);
-            card->setParent(viewport());
-            card->installEventFilter(this);
             widgets_.insert(index, card);
             card->setGeometry(boxes_[index].translated(0, -offset).marginsAdded(edgeRoom()));
             card->show();
@@ -154,6 +182,12 @@ void CardGrid::updateCards() {
     }
     for (auto it = widgets_.cbegin(); it != widgets_.cend(); ++it) {
         it.value()->setGeometry(boxes_[it.key()].translated(0, -offset).marginsAdded(edgeRoom()));
+    }
+    // Kept cards beyond what one more view needs are let go.
+    while (spare_.size() > std::max<qsizetype>(widgets_.size(), 1)) {
+        HoverCard* card = spare_.takeLast();
+        card->removeEventFilter(this);
+        card->deleteLater();
     }
 
     anchorKey_.reset();
@@ -166,9 +200,7 @@ void CardGrid::updateCards() {
 
 void CardGrid::dropAllCards() {
     for (HoverCard* card : std::as_const(widgets_)) {
-        card->removeEventFilter(this);
-        card->hide();
-        card->deleteLater();
+        dropCard(card);
     }
     widgets_.clear();
 }

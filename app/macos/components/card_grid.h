@@ -20,8 +20,10 @@ enum class Icon;
 // both directions, in list order from left to right, each as tall as its content. Every
 // card's place comes from its measured height, but card widgets exist only for the rows in
 // sight (and the card that has the keyboard focus), so 10,000 entries cost a few dozen
-// widgets. The arrow keys, Home, End, Page Up and Page Down move the focus between cards;
-// Return and Space open the focused card.
+// widgets. With `refill`, a card that leaves the view, and every card when the list changes,
+// is kept and shown again for another entry instead of being made anew. The arrow keys, Home,
+// End, Page Up and Page Down move the focus between cards; Return and Space open the focused
+// card.
 class CardGrid : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -35,6 +37,8 @@ public:
         std::function<HoverCard*(int index)> create;
         // What stays the same for an entry across lists (its id), to keep the reader's place.
         std::function<qint64(int index)> key;
+        // Shows entry `index` in a card that `create` made for another entry (optional).
+        std::function<void(HoverCard* card, int index)> refill;
     };
 
     explicit CardGrid(Cards cards, QWidget* parent = nullptr);
@@ -78,6 +82,10 @@ private:
     // Creates the cards that came into sight, drops those that left, and moves the rest.
     void updateCards();
     void dropAllCards();
+    // Takes a card out of the view: kept for another entry when cards can be refilled.
+    void dropCard(HoverCard* card);
+    // A card for entry `index`: a kept one refilled, or a new one.
+    HoverCard* cardFor(int index);
     int cardWidthFor(int columns) const;
     int availableWidth() const;
     int indexOfKey(qint64 key) const;
@@ -96,6 +104,8 @@ private:
     QList<int> rowTops_;
     QList<int> rowHeights_;
     QHash<int, HoverCard*> widgets_;
+    // Hidden cards waiting to be refilled for another entry.
+    QList<HoverCard*> spare_;
     int current_ = -1;
     // A list that came while the grid was hidden waits to be laid out at the size it is
     // shown at, rather than measuring every entry twice.

@@ -91,6 +91,8 @@ public:
 
     // Runs onTap (what a click, a key or an assistive technology's press does).
     void tap();
+    // What a tap does from now on (a card shown again for another entry).
+    void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
     static QMargins shadowMargins();
     QRectF cardRect() const;

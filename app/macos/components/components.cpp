@@ -247,6 +247,12 @@ QString MiniValue::value() const {
     return value_->plainText();
 }
 
+void MiniValue::setValue(const QString& value) {
+    if (value != value_->plainText()) {
+        value_->setPlainText(value);
+    }
+}
+
 void MiniValue::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -479,6 +485,13 @@ InfoLine::InfoLine(Icon icon, const QString& text, QWidget* parent) : QWidget(pa
 
 QString InfoLine::text() const {
     return text_->plainText();
+}
+
+void InfoLine::setText(const QString& text) {
+    const QString shown = text.isEmpty() ? QStringLiteral("-") : text;
+    if (shown != text_->plainText()) {
+        text_->setPlainText(shown);
+    }
 }
 
 // ---- ProfileField

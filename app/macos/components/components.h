@@ -142,6 +142,7 @@ public:
 
     QString label() const;
     QString value() const;
+    void setValue(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -286,6 +287,7 @@ public:
     InfoLine(Icon icon, const QString& text, QWidget* parent = nullptr);
 
     QString text() const;
+    void setText(const QString& text);
 
 private:
     ElidedLabel* text_;

@@ -5,11 +5,26 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QtMath>
 
-QImage logoImage() {
-    static const QImage image(QStringLiteral(":/branding/logo-final.png"));
+#include <optional>
+
+namespace {
+
+std::optional<QImage>& decodedLogo() {
+    static std::optional<QImage> image;
     return image;
+}
+
+} // namespace
+
+QImage logoImage() {
+    std::optional<QImage>& image = decodedLogo();
+    if (!image) {
+        image.emplace(QStringLiteral(":/branding/logo-final.png"));
+    }
+    return *image;
 }
 
 Logo::Logo(qreal size, QWidget* parent) : QWidget(parent), size_(size) {
@@ -50,7 +65,17 @@ void Logo::paintEvent(QPaintEvent*) {
     const QRectF inner = disc.adjusted(margin, margin, -margin, -margin);
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (inner.size() * ratio).toSize();
-    if (scaled_.size() != pixels || !qFuzzyCompare(scaled_.devicePixelRatio(), ratio)) {
+    if (!decodedLogo()) {
+        // Decoding and scaling the 512 × 512 image takes longer than the rest of the login
+        // screen's first frame: it waits until that frame is shown.
+        if (!decodeScheduled_) {
+            decodeScheduled_ = true;
+            QTimer::singleShot(0, this, [this] {
+                logoImage();
+                update();
+            });
+        }
+    } else if (scaled_.size() != pixels || !qFuzzyCompare(scaled_.devicePixelRatio(), ratio)) {
         const QImage image = logoImage();
         scaled_ = image.isNull() ? QPixmap()
                                  : QPixmap::fromImage(image.scaled(pixels, Qt::IgnoreAspectRatio,

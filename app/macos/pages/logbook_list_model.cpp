@@ -20,6 +20,9 @@ QStringView LogbookListModel::shownSummary(const WindowsLogbook& logbook) {
 }
 
 void LogbookListModel::setLogbooks(QList<WindowsLogbook> logbooks) {
+    if (logbooks == logbooks_) {
+        return;
+    }
     beginResetModel();
     logbooks_ = std::move(logbooks);
     endResetModel();

@@ -22,7 +22,8 @@ public:
 
     explicit LogbookListModel(QObject* parent = nullptr);
 
-    // Replaces the rows in one reset; the list is shared, not copied.
+    // Replaces the rows in one reset; the list is shared, not copied. The same logbooks again
+    // change nothing: no reset, the view keeps its rows as laid out.
     void setLogbooks(QList<WindowsLogbook> logbooks);
     const QList<WindowsLogbook>& logbooks() const { return logbooks_; }
     const WindowsLogbook& logbookAt(int row) const { return logbooks_.at(row); }

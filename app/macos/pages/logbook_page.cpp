@@ -112,6 +112,10 @@ bool LogbookPage::isShowingEmptyState() const {
 }
 
 void LogbookPage::setLogbooks(QList<WindowsLogbook> logbooks) {
+    // The same logbooks again (a reload that changed nothing): the rows stay as laid out.
+    if (logbooks == model_->logbooks()) {
+        return;
+    }
     // The logbook at the top of the view, and how far it is scrolled past, so that a reload
     // does not move the list under the reader. A list scrolled to its top stays at its top.
     std::optional<qint64> anchorId;

@@ -39,7 +39,8 @@ public:
     // What a chip does when chosen: its owner narrows the list and hands it back.
     void setOnFilter(Filter onFilter) { onFilter_ = std::move(onFilter); }
     // The list after a load or a keystroke in the search field, shown in place. The first
-    // logbook in view stays in view when the new list still holds it.
+    // logbook in view stays in view when the new list still holds it; the same list again
+    // changes nothing.
     void setLogbooks(QList<WindowsLogbook> logbooks);
 
     const QList<WindowsLogbook>& logbooks() const;

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 
 // The card's measures; Measure::height adds them up exactly as the layouts below place them.
@@ -18,6 +20,8 @@ constexpr int nameGap = 2;
 constexpr int sectionGap = 12;
 // InfoLine: a 14 icon, a gap of 7, the text; 7 below.
 constexpr int infoIcon = 14;
+// The icons of the info lines, in order.
+constexpr std::array infoIcons{Icon::briefcase, Icon::envelope, Icon::phone, Icon::sealCheck};
 constexpr int infoGap = 7;
 constexpr int infoBelow = 7;
 
@@ -66,7 +70,8 @@ QString MentorCard::accessibleText(const InternshipMentor& mentor) {
 
 MentorCard::MentorCard(const InternshipMentor& mentor, std::function<void()> action,
                        QWidget* parent)
-    : HoverCard(new QWidget, std::move(action), QMargins(inset, inset, inset, inset), parent) {
+    : HoverCard(new QWidget, std::move(action), QMargins(inset, inset, inset, inset), parent),
+      mentor_(mentor) {
     setAccessibleName(accessibleText(mentor));
     auto* column = new QVBoxLayout(child());
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,14 +94,41 @@ MentorCard::MentorCard(const InternshipMentor& mentor, std::function<void()> act
     column->addLayout(top);
     column->addSpacing(sectionGap);
 
-    const QList<Icon> icons{Icon::briefcase, Icon::envelope, Icon::phone, Icon::sealCheck};
     const QStringList lines = infoTexts(mentor);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        auto* line = new InfoLine(icons.at(i), lines.at(i));
+        auto* line = new InfoLine(infoIcons.at(static_cast<std::size_t>(i)), lines.at(i));
         infoLines_.append(line);
         column->addWidget(line);
     }
     column->addStretch(1);
+}
+
+void MentorCard::setMentor(const InternshipMentor& mentor, std::function<void()> action) {
+    setOnTap(std::move(action));
+    if (mentor == mentor_) {
+        return;
+    }
+    mentor_ = mentor;
+    setAccessibleName(accessibleText(mentor));
+    avatar_->setPerson(mentor.name, mentor.profilePhoto);
+    name_->setPlainText(mentor.name);
+    position_->setPlainText(positionText(mentor));
+    const QStringList lines = infoTexts(mentor);
+    auto* column = static_cast<QVBoxLayout*>(child()->layout());
+    // The certification line comes and goes with the certifications; it stands above the
+    // stretch at the end of the column.
+    while (infoLines_.size() > lines.size()) {
+        delete infoLines_.takeLast();
+    }
+    while (infoLines_.size() < lines.size()) {
+        auto* line =
+            new InfoLine(infoIcons.at(static_cast<std::size_t>(infoLines_.size())), QString());
+        column->insertWidget(column->count() - 1, line);
+        infoLines_.append(line);
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        infoLines_.at(i)->setText(lines.at(i));
+    }
 }
 
 MentorCard::Measure::Measure()
@@ -134,10 +166,18 @@ CardGrid::Cards MentorPage::cardsOf(MentorPage* page) {
         return new MentorCard(mentor, [page, mentor] { showMentorDetails(page, mentor); });
     };
     cards.key = [page](int index) { return page->mentors_.at(index).id; };
+    cards.refill = [page](HoverCard* card, int index) {
+        const InternshipMentor& mentor = page->mentors_.at(index);
+        static_cast<MentorCard*>(card)->setMentor(
+            mentor, [page, mentor] { showMentorDetails(page, mentor); });
+    };
     return cards;
 }
 
 void MentorPage::setMentors(QList<InternshipMentor> mentors) {
+    if (mentors == mentors_) {
+        return;
+    }
     mentors_ = std::move(mentors);
     showCount(mentors_.size());
 }

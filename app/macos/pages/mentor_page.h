@@ -26,6 +26,10 @@ public:
     MentorCard(const InternshipMentor& mentor, std::function<void()> action,
                QWidget* parent = nullptr);
 
+    // Shows another mentor in place (a card kept by the grid for the next entry).
+    void setMentor(const InternshipMentor& mentor, std::function<void()> action);
+    const InternshipMentor& mentor() const { return mentor_; }
+
     // The position, or "Mentor" when it is empty.
     static QString positionText(const InternshipMentor& mentor);
     // "N sertifikasi", or empty without certifications.
@@ -53,6 +57,7 @@ public:
     const QList<InfoLine*>& infoLines() const { return infoLines_; }
 
 private:
+    InternshipMentor mentor_;
     PhotoAvatar* avatar_;
     ElidedLabel* name_;
     ElidedLabel* position_;
@@ -69,7 +74,7 @@ class MentorPage : public CardGridPage {
 public:
     explicit MentorPage(QList<InternshipMentor> mentors, QWidget* parent = nullptr);
     // The list after a load or a keystroke in the search field, shown in place, keeping the
-    // reader's place.
+    // reader's place. The same list again changes nothing.
     void setMentors(QList<InternshipMentor> mentors);
 
     const QList<InternshipMentor>& mentors() const { return mentors_; }

@@ -64,7 +64,8 @@ QString ParticipantCard::accessibleText(const WindowsParticipant& participant) {
 
 ParticipantCard::ParticipantCard(const WindowsParticipant& participant,
                                  std::function<void()> action, QWidget* parent)
-    : HoverCard(new QWidget, std::move(action), QMargins(inset, inset, inset, inset), parent) {
+    : HoverCard(new QWidget, std::move(action), QMargins(inset, inset, inset, inset), parent),
+      participant_(participant) {
     setAccessibleName(accessibleText(participant));
     auto* column = new QVBoxLayout(child());
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +109,28 @@ ParticipantCard::ParticipantCard(const WindowsParticipant& participant,
     times->addWidget(checkOut_, 1);
     column->addLayout(times);
     column->addStretch(1);
+}
+
+void ParticipantCard::setParticipant(const WindowsParticipant& participant,
+                                     std::function<void()> action) {
+    setOnTap(std::move(action));
+    if (participant == participant_) {
+        return;
+    }
+    participant_ = participant;
+    setAccessibleName(accessibleText(participant));
+    avatar_->setName(participant.name);
+    avatar_->setPhotoUrl(participant.profilePhoto);
+    name_->setPlainText(participant.name);
+    school_->setPlainText(schoolText(participant));
+    const QStringList texts = chipTexts(participant);
+    for (qsizetype i = 0; i < chips_.size(); ++i) {
+        if (chips_.at(i)->text() != texts.at(i)) {
+            chips_.at(i)->setText(texts.at(i));
+        }
+    }
+    checkIn_->setValue(timeText(participant.checkInTime));
+    checkOut_->setValue(timeText(participant.checkOutTime));
 }
 
 ParticipantCard::Measure::Measure()
@@ -168,10 +191,18 @@ CardGrid::Cards ParticipantPage::cardsOf(ParticipantPage* page) {
             participant, [page, participant] { showParticipantDetails(page, participant); });
     };
     cards.key = [page](int index) { return page->participants_.at(index).id; };
+    cards.refill = [page](HoverCard* card, int index) {
+        const WindowsParticipant& participant = page->participants_.at(index);
+        static_cast<ParticipantCard*>(card)->setParticipant(
+            participant, [page, participant] { showParticipantDetails(page, participant); });
+    };
     return cards;
 }
 
 void ParticipantPage::setParticipants(QList<WindowsParticipant> participants) {
+    if (participants == participants_) {
+        return;
+    }
     participants_ = std::move(participants);
     showCount(participants_.size());
 }

@@ -28,6 +28,10 @@ public:
     ParticipantCard(const WindowsParticipant& participant, std::function<void()> action,
                     QWidget* parent = nullptr);
 
+    // Shows another participant in place (a card kept by the grid for the next entry).
+    void setParticipant(const WindowsParticipant& participant, std::function<void()> action);
+    const WindowsParticipant& participant() const { return participant_; }
+
     // "85% hadir", "Nilai A", "4.5 ★".
     static QStringList chipTexts(const WindowsParticipant& participant);
     // A time of today's attendance, "--:--" when there is none.
@@ -65,6 +69,7 @@ public:
     MiniValue* checkOut() const { return checkOut_; }
 
 private:
+    WindowsParticipant participant_;
     NetworkAvatar* avatar_;
     ElidedLabel* name_;
     ElidedLabel* school_;
@@ -84,7 +89,7 @@ public:
     explicit ParticipantPage(QList<WindowsParticipant> participants, QWidget* parent = nullptr);
     // The list after a load or a keystroke in the search field, shown in place. The card at
     // the top of the view and the focused card stay where they were when the new list still
-    // holds them.
+    // holds them. The same list again changes nothing.
     void setParticipants(QList<WindowsParticipant> participants);
 
     const QList<WindowsParticipant>& participants() const { return participants_; }

@@ -19,19 +19,19 @@
 
 namespace {
 
-// One request of a load, run to its end: its reply, or its failure with the order in which
+// One request of a load, run to its end: its records, or its failure with the order in which
 // the failures of the load happened (the first one is reported).
 struct SettledCall {
-    std::optional<HttpReply> reply;
+    std::optional<WindowsReplyRecords> records;
     std::exception_ptr failure;
     int failureOrder = 0;
 };
 
-QCoro::Task<SettledCall> settleCall(QCoro::Task<HttpReply> call,
+QCoro::Task<SettledCall> settleCall(QCoro::Task<WindowsReplyRecords> call,
                                     std::shared_ptr<int> failuresSoFar) {
     SettledCall settled;
     try {
-        settled.reply.emplace(co_await std::move(call));
+        settled.records.emplace(co_await std::move(call));
     } catch (...) {
         settled.failure = std::current_exception();
         settled.failureOrder = ++*failuresSoFar;
@@ -39,8 +39,31 @@ QCoro::Task<SettledCall> settleCall(QCoro::Task<HttpReply> call,
     co_return settled;
 }
 
-HttpReply& replyOf(SettledCall& call) {
-    return *call.reply;
+WindowsReplyRecords& recordsOf(SettledCall& call) {
+    return *call.records;
+}
+
+// What the shell holds of one read's lists, for the read to give back what did not change.
+WindowsReplyRecords held(QList<WindowsParticipant> participants, QList<WindowsLogbook> logbooks,
+                         QList<InternshipMentor> mentors,
+                         QList<WindowsAttendanceTrend> attendanceTrend) {
+    WindowsReplyRecords records;
+    records.participants = std::move(participants);
+    records.logbooks = std::move(logbooks);
+    records.mentors = std::move(mentors);
+    records.attendanceTrend = std::move(attendanceTrend);
+    return records;
+}
+
+// Keeps `kept` when a load gave the same records again (the pages then have nothing to do),
+// else takes the new ones; true when they changed. A read given what the shell held hands back
+// an unchanged list as that very list, which compares equal at once.
+template <typename List> bool replaceChanged(List& kept, List&& loaded) {
+    if (kept == loaded) {
+        return false;
+    }
+    kept = std::move(loaded);
+    return true;
 }
 
 // Requests that ran together fail together: with the failure that happened first, once all of
@@ -204,55 +227,68 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     std::exception_ptr failure;
     // Set once the replies are in: from then on, what has been read is kept.
     bool stored = false;
+    // Whether what was stored differs from what the pages show.
+    bool changed = false;
     try {
         switch (role) {
         case UserRole::admin: {
-            HttpReply reply = co_await api.adminSummary(accessToken);
+            WindowsReplyRecords holding = held({}, {}, {}, attendanceTrend_);
+            WindowsReplyRecords summary =
+                co_await api.adminSummaryRecords(accessToken, std::move(holding));
             if (!self) {
                 co_return;
             }
             stored = true;
-            attendanceTrend_ = readWindowsAttendanceTrend(reply.data);
-            summary_ = dataMap(std::move(reply.data));
+            changed |= replaceChanged(attendanceTrend_, std::move(summary.attendanceTrend));
+            changed |= replaceChanged(summary_, std::move(summary.data));
             break;
         }
         case UserRole::mentor: {
             // All three go out before the first is awaited.
             auto failures = std::make_shared<int>(0);
-            auto logbooksCall = settleCall(api.assignedLogbooks(accessToken), failures);
-            auto participantsCall = settleCall(api.mentorParticipants(accessToken), failures);
-            auto mentorsCall = settleCall(api.activeMentors(accessToken), failures);
-            SettledCall logbooksReply = co_await std::move(logbooksCall);
-            SettledCall participantsReply = co_await std::move(participantsCall);
-            SettledCall mentorsReply = co_await std::move(mentorsCall);
+            auto logbooksCall = settleCall(
+                api.assignedLogbookRecords(accessToken, held({}, logbooks_, {}, {})), failures);
+            auto participantsCall =
+                settleCall(api.mentorParticipantRecords(
+                               accessToken, held(participants_, {}, {}, attendanceTrend_)),
+                           failures);
+            auto mentorsCall = settleCall(
+                api.activeMentorRecords(accessToken, held({}, {}, mentors_, {})), failures);
+            SettledCall logbooksRead = co_await std::move(logbooksCall);
+            SettledCall participantsRead = co_await std::move(participantsCall);
+            SettledCall mentorsRead = co_await std::move(mentorsCall);
             if (!self) {
                 co_return;
             }
-            throwFirstFailure({&logbooksReply, &participantsReply, &mentorsReply});
+            throwFirstFailure({&logbooksRead, &participantsRead, &mentorsRead});
             stored = true;
-            logbooks_ = readWindowsLogbooks(replyOf(logbooksReply).data);
-            participants_ = readWindowsParticipants(replyOf(participantsReply).data);
-            attendanceTrend_ = readWindowsAttendanceTrend(replyOf(participantsReply).data);
-            mentors_ = readWindowsMentors(replyOf(mentorsReply).data);
+            WindowsReplyRecords& participants = recordsOf(participantsRead);
+            changed |= replaceChanged(logbooks_, std::move(recordsOf(logbooksRead).logbooks));
+            changed |= replaceChanged(participants_, std::move(participants.participants));
+            changed |= replaceChanged(attendanceTrend_, std::move(participants.attendanceTrend));
+            changed |= replaceChanged(mentors_, std::move(recordsOf(mentorsRead).mentors));
             break;
         }
         case UserRole::guruPendamping: {
             auto failures = std::make_shared<int>(0);
-            auto participantsCall = settleCall(api.companionParticipants(accessToken), failures);
-            auto mentorsCall = settleCall(api.activeMentors(accessToken), failures);
-            SettledCall participantsReply = co_await std::move(participantsCall);
-            SettledCall mentorsReply = co_await std::move(mentorsCall);
+            auto participantsCall =
+                settleCall(api.companionParticipantRecords(
+                               accessToken, held(participants_, {}, {}, attendanceTrend_)),
+                           failures);
+            auto mentorsCall = settleCall(
+                api.activeMentorRecords(accessToken, held({}, {}, mentors_, {})), failures);
+            SettledCall participantsRead = co_await std::move(participantsCall);
+            SettledCall mentorsRead = co_await std::move(mentorsCall);
             if (!self) {
                 co_return;
             }
-            throwFirstFailure({&participantsReply, &mentorsReply});
+            throwFirstFailure({&participantsRead, &mentorsRead});
             stored = true;
-            Json& companion = replyOf(participantsReply).data;
-            participants_ = readWindowsParticipants(companion);
-            attendanceTrend_ = readWindowsAttendanceTrend(companion);
-            // Moved, not copied: the reply can hold thousands of participants.
-            summary_ = dataMap(std::move(companion));
-            mentors_ = readWindowsMentors(replyOf(mentorsReply).data);
+            WindowsReplyRecords& companion = recordsOf(participantsRead);
+            changed |= replaceChanged(participants_, std::move(companion.participants));
+            changed |= replaceChanged(attendanceTrend_, std::move(companion.attendanceTrend));
+            changed |= replaceChanged(summary_, std::move(companion.data));
+            changed |= replaceChanged(mentors_, std::move(recordsOf(mentorsRead).mentors));
             break;
         }
         case UserRole::peserta:
@@ -270,8 +306,9 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
         co_return;
     }
     if (stored) {
-        // Also after a reply that could not be read to its end: what was read is kept.
-        invalidatePages(PageInput::data);
+        if (changed) {
+            invalidatePages(PageInput::data);
+        }
         emit dataChanged();
     }
 

@@ -1,0 +1,267 @@
+#include "windows/windows_reply.h"
+
+#include <QHash>
+
+#include <simdjson.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+namespace dom = simdjson::dom;
+
+// One value of the parsed reply as the JSON value parseJson would have made of the same text:
+// members in order, a repeated member name keeping its first place and its last value,
+// integers without a sign as unsigned, every other integer as signed, and reals as reals.
+Json toJson(dom::element element) {
+    switch (element.type()) {
+    case dom::element_type::OBJECT: {
+        const dom::object object = element.get_object().value_unsafe();
+        Json result = Json::object();
+        result.get_ref<Json::object_t&>().reserve(object.size());
+        for (const dom::key_value_pair member : object) {
+            result[std::string(member.key)] = toJson(member.value);
+        }
+        return result;
+    }
+    case dom::element_type::ARRAY: {
+        const dom::array array = element.get_array().value_unsafe();
+        Json result = Json::array();
+        auto& items = result.get_ref<Json::array_t&>();
+        items.reserve(array.size());
+        for (const dom::element item : array) {
+            items.push_back(toJson(item));
+        }
+        return result;
+    }
+    case dom::element_type::STRING:
+        return Json(std::string(element.get_string().value_unsafe()));
+    case dom::element_type::INT64: {
+        // The text had no minus sign unless the number is below zero ("-0" reads the same
+        // either way).
+        const std::int64_t number = element.get_int64().value_unsafe();
+        return number >= 0 ? Json(static_cast<std::uint64_t>(number)) : Json(number);
+    }
+    case dom::element_type::UINT64:
+        return Json(element.get_uint64().value_unsafe());
+    case dom::element_type::DOUBLE:
+        return Json(element.get_double().value_unsafe());
+    case dom::element_type::BOOL:
+        return Json(element.get_bool().value_unsafe());
+    case dom::element_type::NULL_VALUE:
+        break;
+    }
+    return Json(nullptr);
+}
+
+// The member `key` of an object as the decoded reply would hold it (the last of that name),
+// when it is there and not null; otherwise none.
+std::optional<dom::element> memberOf(dom::element object, std::string_view key) {
+    std::optional<dom::element> found;
+    if (object.type() != dom::element_type::OBJECT) {
+        return found;
+    }
+    const dom::object members = object.get_object().value_unsafe();
+    for (const dom::key_value_pair member : members) {
+        if (member.key == key) {
+            found = member.value;
+        }
+    }
+    if (found && found->type() == dom::element_type::NULL_VALUE) {
+        found.reset();
+    }
+    return found;
+}
+
+// Reads the object members of the array `key` of `data` with `read`, in order.
+template <typename Read> void readList(dom::element data, std::string_view key, Read read) {
+    const std::optional<dom::element> list = memberOf(data, key);
+    if (!list || list->type() != dom::element_type::ARRAY) {
+        return;
+    }
+    const dom::array members = list->get_array().value_unsafe();
+    for (const dom::element member : members) {
+        if (member.type() == dom::element_type::OBJECT) {
+            read(toJson(member));
+        }
+    }
+}
+
+// The held records of a list, by id: a record read that equals the held record of its id is
+// replaced by it. Replies keep their order from one load to the next, so the held record at
+// the same place is looked at first.
+template <typename Record> class HeldRecords {
+public:
+    explicit HeldRecords(const QList<Record>& held) : held_(held) {}
+
+    void take(Record& record, qsizetype position) {
+        if (held_.isEmpty()) {
+            unchanged_ = false;
+            return;
+        }
+        qsizetype at =
+            position < held_.size() && held_.at(position).id == record.id ? position : -1;
+        if (at < 0) {
+            if (heldAt_.isEmpty()) {
+                heldAt_.reserve(held_.size());
+                for (qsizetype h = 0; h < held_.size(); ++h) {
+                    heldAt_.insert(held_.at(h).id, h);
+                }
+            }
+            at = heldAt_.value(record.id, -1);
+        }
+        if (at >= 0 && held_.at(at) == record) {
+            record = held_.at(at);
+            unchanged_ = unchanged_ && at == position;
+        } else {
+            unchanged_ = false;
+        }
+    }
+
+    // `read` becomes the held list itself when every record was taken from it, in its place.
+    void finish(QList<Record>& read) const {
+        if (unchanged_ && !held_.isEmpty() && read.size() == held_.size()) {
+            read = held_;
+        }
+    }
+
+private:
+    const QList<Record>& held_;
+    QHash<qint64, qsizetype> heldAt_;
+    bool unchanged_ = true;
+};
+
+template <typename Record> void keepHeldList(QList<Record>& read, const QList<Record>& held) {
+    HeldRecords<Record> kept(held);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        kept.take(read[i], i);
+    }
+    kept.finish(read);
+}
+
+// The trend's days have no id: the list is kept when it is the same as a whole.
+void keepHeldDays(QList<WindowsAttendanceTrend>& read, const QList<WindowsAttendanceTrend>& held) {
+    if (!read.isEmpty() && read == held) {
+        read = held;
+    }
+}
+
+template <typename Record>
+QList<Record> readRecords(dom::element data, std::string_view key, const QList<Record>& held) {
+    QList<Record> records;
+    const std::optional<dom::element> list = memberOf(data, key);
+    if (list && list->type() == dom::element_type::ARRAY) {
+        records.reserve(static_cast<qsizetype>(list->get_array().value_unsafe().size()));
+    }
+    HeldRecords<Record> kept(held);
+    readList(data, key, [&records, &kept](const Json& member) {
+        records.append(Record::fromJson(member));
+        kept.take(records.last(), records.size() - 1);
+    });
+    kept.finish(records);
+    return records;
+}
+
+// The parts of the parsed reply; `release` is called once the bytes are no longer needed.
+template <typename Release>
+std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::element> parsed,
+                                              QByteArrayView bytes, WindowsReplyParts parts,
+                                              const WindowsReplyRecords& held, Release release) {
+    dom::element reply;
+    if (std::move(parsed).get(reply) != simdjson::SUCCESS) {
+        // What the fast parser does not take (a number beyond 64 bits, nesting deeper than a
+        // thousand levels, bytes that are not JSON at all) is decoded whole.
+        const Json decoded = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (decoded.is_discarded()) {
+            return std::nullopt;
+        }
+        release();
+        WindowsReplyRecords records = readWindowsReply(decoded, parts);
+        keepHeldRecords(records, held);
+        return records;
+    }
+    // The parsed document holds its own copy of every text.
+    release();
+
+    WindowsReplyRecords records;
+    const std::optional<dom::element> data = memberOf(reply, "data");
+    if (!data || data->type() != dom::element_type::OBJECT) {
+        return records;
+    }
+    if (parts & WindowsReplyPart::participants) {
+        records.participants =
+            readRecords<WindowsParticipant>(*data, "participants", held.participants);
+    }
+    if (parts & WindowsReplyPart::logbooks) {
+        records.logbooks = readRecords<WindowsLogbook>(*data, "logbooks", held.logbooks);
+    }
+    if (parts & WindowsReplyPart::mentors) {
+        records.mentors = readRecords<InternshipMentor>(*data, "mentors", held.mentors);
+    }
+    if (parts & WindowsReplyPart::attendanceTrend) {
+        readList(*data, "attendance_trend", [&records](const Json& member) {
+            WindowsAttendanceTrend day = WindowsAttendanceTrend::fromJson(member);
+            if (isPlottable(day)) {
+                records.attendanceTrend.append(std::move(day));
+            }
+        });
+        keepHeldDays(records.attendanceTrend, held.attendanceTrend);
+    }
+    if (parts & WindowsReplyPart::data) {
+        records.data = toJson(*data);
+    }
+    return records;
+}
+
+} // namespace
+
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held) {
+    const TextSharing sharing;
+    dom::parser parser;
+    // The parser copies the bytes; a view of nothing has no address to copy from.
+    static constexpr std::uint8_t nothing = 0;
+    const auto* first =
+        bytes.isEmpty() ? &nothing : reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return readParsed(parser.parse(first, static_cast<std::size_t>(bytes.size())), bytes, parts,
+                      held, [] {});
+}
+
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held) {
+    const bool padded =
+        bytes.capacity() - bytes.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    const TextSharing sharing;
+    dom::parser parser;
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return readParsed(parser.parse(first, static_cast<std::size_t>(bytes.size()), !padded), bytes,
+                      parts, held, [&bytes] { bytes = QByteArray(); });
+}
+
+WindowsReplyRecords readWindowsReply(const Json& reply, WindowsReplyParts parts) {
+    WindowsReplyRecords records;
+    if (parts & WindowsReplyPart::participants) {
+        records.participants = readWindowsParticipants(reply);
+    }
+    if (parts & WindowsReplyPart::logbooks) {
+        records.logbooks = readWindowsLogbooks(reply);
+    }
+    if (parts & WindowsReplyPart::mentors) {
+        records.mentors = readWindowsMentors(reply);
+    }
+    if (parts & WindowsReplyPart::attendanceTrend) {
+        records.attendanceTrend = readWindowsAttendanceTrend(reply);
+    }
+    if (parts & WindowsReplyPart::data) {
+        records.data = dataMap(reply);
+    }
+    return records;
+}
+
+void keepHeldRecords(WindowsReplyRecords& read, const WindowsReplyRecords& held) {
+    keepHeldList(read.participants, held.participants);
+    keepHeldList(read.logbooks, held.logbooks);
+    keepHeldList(read.mentors, held.mentors);
+    keepHeldDays(read.attendanceTrend, held.attendanceTrend);
+}

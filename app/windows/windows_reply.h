@@ -1,0 +1,63 @@
+#pragma once
+
+#include "models/internship_mentor.h"
+#include "models/json_value.h"
+#include "windows/windows_models.h"
+
+#include <QByteArrayView>
+#include <QFlags>
+#include <QList>
+
+// The records hold the "data" object by value.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// Reading a live reply straight from its bytes into the records the workspace keeps. A reply
+// of ten thousand entries is megabytes of JSON; this reads it without building its whole
+// document: each list member becomes a small JSON value of its own, is read by the member's
+// `fromJson` and dropped. Equal texts of the records (a school, a status, a date repeated
+// across thousands of entries) share one buffer.
+//
+// A pure function of the bytes: it may run on any thread.
+
+// The parts of a reply ({"data": {...}}) a caller wants.
+enum class WindowsReplyPart {
+    participants = 0x1,    // "participants", as readWindowsParticipants reads them
+    logbooks = 0x2,        // "logbooks", as readWindowsLogbooks
+    mentors = 0x4,         // "mentors", as readWindowsMentors
+    attendanceTrend = 0x8, // "attendance_trend", as readWindowsAttendanceTrend
+    data = 0x10,           // the "data" object itself, as dataMap
+};
+Q_DECLARE_FLAGS(WindowsReplyParts, WindowsReplyPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(WindowsReplyParts)
+
+// What a reply holds of the parts asked for; the others stay empty.
+struct WindowsReplyRecords {
+    QList<WindowsParticipant> participants;
+    QList<WindowsLogbook> logbooks;
+    QList<InternshipMentor> mentors;
+    QList<WindowsAttendanceTrend> attendanceTrend;
+    Json data = Json::object();
+};
+
+// The parts of the reply in `bytes`, the very records that parseJson followed by the readers
+// gives; absent when the bytes are not valid JSON (when parseJson gives a discarded value).
+// With `held`, what did not change is taken from it as it is read (keepHeldRecords), so that
+// reading never holds two copies of the records that stay.
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held = {});
+// The same for bytes the caller gives up: with 64 bytes to spare after them
+// (QByteArray::reserve) they are read in place, and once parsed they are let go (`bytes` is
+// left empty) before the records are made. When they are not JSON, `bytes` is left as given.
+std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsReplyParts parts,
+                                                    const WindowsReplyRecords& held = {});
+// The same parts of a reply decoded already (readWindowsParticipants, ..., dataMap).
+WindowsReplyRecords readWindowsReply(const Json& reply, WindowsReplyParts parts);
+
+// Takes into `read` what did not change since `held`, the lists a caller holds from an
+// earlier reply: a record equal to the held record of its id becomes the held one (sharing
+// its texts), and a list equal to the held list becomes the held list itself. What changed
+// costs its memory once; what did not costs none, and a caller tells an unchanged list at
+// once (the two share their data). `data` is left as read.
+void keepHeldRecords(WindowsReplyRecords& read, const WindowsReplyRecords& held);
