@@ -213,6 +213,8 @@ void TestShellMenus::confirmLogout() {
     makeApi(server->settings());
     makeShell(storeSession(UserRole::admin));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The load ends before the test does, so no request is left in flight at teardown.
+    QTRY_VERIFY(state().lastUpdated());
 
     // The sidebar's sign-out button asks first.
     QTest::mouseClick(shell->sidebar()->profile()->signOutButton(), Qt::LeftButton);
