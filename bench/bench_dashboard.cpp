@@ -179,6 +179,31 @@ void reloadAndPaint(benchmark::State& state) {
 }
 BENCHMARK(reloadAndPaint)->Unit(benchmark::kMillisecond);
 
+// A reload after a grade: the first logbook's status changed, and with it its row among the
+// latest logbooks and the key figures. Alternates between the two states.
+void gradedReloadAndPaint(benchmark::State& state) {
+    Window window;
+    window.paint();
+    const Data& d = data();
+    bool graded = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<WindowsParticipant> participants = freshCopy(d.participants);
+        QList<WindowsLogbook> logbooks = freshCopy(d.logbooks);
+        graded = !graded;
+        if (graded) {
+            logbooks[0].status = QStringLiteral("Dinilai");
+            logbooks[0].grade = QStringLiteral("A");
+        }
+        QList<WindowsAttendanceTrend> trend = freshCopy(d.trend);
+        state.ResumeTiming();
+        window.page->setData(d.user, participants, logbooks, d.mentors, Json::object(), trend);
+        window.paint();
+        benchmark::DoNotOptimize(window.frame.constBits());
+    }
+}
+BENCHMARK(gradedReloadAndPaint)->Unit(benchmark::kMillisecond);
+
 // The four figures: one pass over each list.
 void metrics(benchmark::State& state) {
     const Data& d = data();
