@@ -1,13 +1,11 @@
 #include "macos/components/buttons.h"
 
-#include <QEnterEvent>
-#include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 
 IconButton::IconButton(Icon icon, const QString& accessibleName, std::function<void()> onClick,
                        QWidget* parent)
-    : QAbstractButton(parent), icon_(icon) {
+    : TrackedButton(parent), icon_(icon) {
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -33,33 +31,21 @@ QSize IconButton::sizeHint() const {
     return {buttonSize_, buttonSize_};
 }
 
-void IconButton::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    hovered_ = true;
-    update();
-}
-
-void IconButton::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    hovered_ = false;
-    update();
-}
-
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (isEnabled() && (hovered_ || isDown())) {
+    if (isEnabled() && (isHovered() || isDown())) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(isDown() ? divider(this) : withOpacity(divider(this), 0.7));
         painter.drawRoundedRect(area, 6, 6);
     }
-    if (hasFocus() && keyboardFocus_) {
+    if (showsFocusRing()) {
         painter.setPen(QPen(withOpacity(accent(this), 0.7), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
-    QColor color = (hovered_ && isEnabled()) ? textPrimary(this) : textSecondary(this);
+    QColor color = (isHovered() && isEnabled()) ? textPrimary(this) : textSecondary(this);
     if (!isEnabled()) {
         color = withOpacity(color, 0.45);
     }
@@ -69,7 +55,7 @@ void IconButton::paintEvent(QPaintEvent*) {
 }
 
 AccentButton::AccentButton(const QString& text, QColor color, QWidget* parent)
-    : QPushButton(text, parent), color_(color) {
+    : TrackedButton(text, parent), color_(color) {
     setFont(uiFont(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
 }
@@ -88,32 +74,20 @@ QSize AccentButton::minimumSizeHint() const {
     return sizeHint();
 }
 
-void AccentButton::enterEvent(QEnterEvent* event) {
-    QPushButton::enterEvent(event);
-    hovered_ = true;
-    update();
-}
-
-void AccentButton::leaveEvent(QEvent* event) {
-    QPushButton::leaveEvent(event);
-    hovered_ = false;
-    update();
-}
-
 void AccentButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = color_;
     if (isDown()) {
         fill = fill.darker(118);
-    } else if (hovered_) {
+    } else if (isHovered()) {
         fill = fill.lighter(110);
     }
     if (!isEnabled()) {
         fill = withOpacity(fill, 0.45);
     }
     const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (hasFocus() && keyboardFocus_) {
+    if (showsFocusRing()) {
         painter.setPen(QPen(withOpacity(color_, 0.45), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
@@ -124,24 +98,4 @@ void AccentButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(isEnabled() ? QColor(Qt::white) : QColor(255, 255, 255, 200));
     painter.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, text());
-}
-
-void IconButton::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void IconButton::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
-void AccentButton::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QPushButton::focusInEvent(event);
-}
-
-void AccentButton::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QPushButton::focusOutEvent(event);
 }

@@ -4,6 +4,8 @@
 #include "macos/style/palette.h"
 
 #include <QAbstractButton>
+#include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPushButton>
 
 #include <functional>
@@ -14,9 +16,45 @@ inline bool isKeyboardFocusReason(Qt::FocusReason reason) {
            reason == Qt::ShortcutFocusReason;
 }
 
+// A button that follows the pointer over it and where its focus came from, for its look:
+// the hover colour, and the focus ring only for focus that came from the keyboard.
+template <typename Button> class TrackedButton : public Button {
+public:
+    using Button::Button;
+
+protected:
+    bool isHovered() const { return hovered_; }
+    bool showsFocusRing() const { return this->hasFocus() && keyboardFocus_; }
+
+    void enterEvent(QEnterEvent* event) override {
+        Button::enterEvent(event);
+        hovered_ = true;
+        this->update();
+    }
+    void leaveEvent(QEvent* event) override {
+        Button::leaveEvent(event);
+        hovered_ = false;
+        this->update();
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        keyboardFocus_ = isKeyboardFocusReason(event->reason());
+        Button::focusInEvent(event);
+        this->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        keyboardFocus_ = false;
+        Button::focusOutEvent(event);
+        this->update();
+    }
+
+private:
+    bool hovered_ = false;
+    bool keyboardFocus_ = false;
+};
+
 // A small borderless button showing only an icon (the sheet's close cross, the sign-out
 // arrow, toolbar actions). It always has an accessible name, and a tooltip when given one.
-class IconButton : public QAbstractButton {
+class IconButton : public TrackedButton<QAbstractButton> {
     Q_OBJECT
 
 public:
@@ -32,22 +70,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool keyboardFocus_ = false;
     Icon icon_;
     int buttonSize_ = 26;
     int iconSize_ = 15;
-    bool hovered_ = false;
 };
 
 // A regular-size push button filled with a colour (by default the accent 0xFF1B5FEE in
 // both modes) with white text: "Coba lagi", the forms' primary buttons.
-class AccentButton : public QPushButton {
+class AccentButton : public TrackedButton<QPushButton> {
     Q_OBJECT
 
 public:
@@ -62,13 +94,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool keyboardFocus_ = false;
     QColor color_;
-    bool hovered_ = false;
 };

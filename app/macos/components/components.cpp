@@ -1,7 +1,5 @@
 #include "macos/components/components.h"
 
-#include <QEnterEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,7 +84,7 @@ constexpr QMargins toggleChipPadding(11, 4, 11, 4);
 constexpr qreal toggleChipRadius = 7;
 } // namespace
 
-ToggleChip::ToggleChip(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+ToggleChip::ToggleChip(const QString& text, QWidget* parent) : TrackedButton(parent) {
     setCheckable(true);
     setFont(uiFont(12, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
@@ -116,28 +114,6 @@ QSize ToggleChip::minimumSizeHint() const {
     return sizeHint();
 }
 
-void ToggleChip::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    hovered_ = true;
-    update();
-}
-
-void ToggleChip::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    hovered_ = false;
-    update();
-}
-
-void ToggleChip::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void ToggleChip::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
 void ToggleChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -150,7 +126,7 @@ void ToggleChip::paintEvent(QPaintEvent*) {
         border = withOpacity(accent(this), 0.55);
         ink = accent(this);
     } else {
-        fill = (hovered_ || isDown()) ? surfaceAlt(this) : surface(this);
+        fill = (isHovered() || isDown()) ? surfaceAlt(this) : surface(this);
         border = divider(this);
         ink = textPrimary(this);
     }
@@ -160,7 +136,7 @@ void ToggleChip::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(border, isChecked() ? 1.0 : 0.5));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, toggleChipRadius, toggleChipRadius);
-    if (hasFocus() && keyboardFocus_) {
+    if (showsFocusRing()) {
         // The selected chip already has an accent edge: its focus ring runs inside the edge,
         // so that it shows on the chip the keyboard lands on first.
         painter.setPen(QPen(withOpacity(accent(this), 0.9), 1.5));

@@ -90,7 +90,7 @@ public:
 // toggled with Space (the arrow keys move between the chips of one exclusive group), and its
 // whole text is its accessible name. Checked it reads in the accent on the accent's tint;
 // unchecked it lies on the surface with a hairline border. 12, corners 7.
-class ToggleChip : public QAbstractButton {
+class ToggleChip : public TrackedButton<QAbstractButton> {
     Q_OBJECT
 
 public:
@@ -104,14 +104,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    bool hovered_ = false;
-    bool keyboardFocus_ = false;
 };
 
 // A thin progress bar: a rounded track in the divider colour filled from the left in the

@@ -5,8 +5,6 @@
 #include "macos/shell/shell_state.h"
 
 #include <QBoxLayout>
-#include <QEnterEvent>
-#include <QFocusEvent>
 #include <QPainter>
 
 namespace {
@@ -25,7 +23,7 @@ QColor sidebarBackground(const QWidget* widget) {
 // ---- SidebarItem
 
 SidebarItem::SidebarItem(Icon icon, const QString& title, QWidget* parent)
-    : QAbstractButton(parent), icon_(icon) {
+    : TrackedButton(parent), icon_(icon) {
     setText(title);
     setAccessibleName(title);
     setCheckable(true);
@@ -44,30 +42,6 @@ QSize SidebarItem::minimumSizeHint() const {
     return {60, itemHeight};
 }
 
-void SidebarItem::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    hovered_ = true;
-    update();
-}
-
-void SidebarItem::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    hovered_ = false;
-    update();
-}
-
-void SidebarItem::focusInEvent(QFocusEvent* event) {
-    QAbstractButton::focusInEvent(event);
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    update();
-}
-
-void SidebarItem::focusOutEvent(QFocusEvent* event) {
-    QAbstractButton::focusOutEvent(event);
-    keyboardFocus_ = false;
-    update();
-}
-
 void SidebarItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -78,14 +52,14 @@ void SidebarItem::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent(this));
         painter.drawRoundedRect(area, 7, 7);
-    } else if (hovered_ || isDown()) {
+    } else if (isHovered() || isDown()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(textPrimary(this), isDown() ? 0.12 : 0.07));
         painter.drawRoundedRect(area, 7, 7);
     }
     // On the accent the light theme's white reads best; the dark accent is pale, so dark text.
     const QColor onAccent = isDark(this) ? QColor::fromRgba(0xFF101114) : QColor(Qt::white);
-    if (hasFocus() && keyboardFocus_) {
+    if (showsFocusRing()) {
         // On the selected row the ring is drawn inside it in the text's colour: an accent
         // ring would vanish into the accent fill.
         painter.setPen(current ? QPen(withOpacity(onAccent, 0.9), 1.5)

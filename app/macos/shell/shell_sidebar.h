@@ -1,9 +1,9 @@
 #pragma once
 
+#include "macos/components/buttons.h"
 #include "macos/style/icons.h"
 #include "models/app_user.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QWidget>
 
@@ -15,7 +15,7 @@ struct Destination;
 
 // One page in the sidebar: a 17-point icon and the title; the current page is highlighted.
 // To assistive technology it is a checkable button named by its title.
-class SidebarItem : public QAbstractButton {
+class SidebarItem : public TrackedButton<QAbstractButton> {
     Q_OBJECT
 public:
     SidebarItem(Icon icon, const QString& title, QWidget* parent = nullptr);
@@ -28,15 +28,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Icon icon_;
-    bool hovered_ = false;
-    bool keyboardFocus_ = false;
 };
 
 // The shell's sidebar: the logo and "Kestrel" above the role's label, one item per page, and
