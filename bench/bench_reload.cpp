@@ -97,24 +97,12 @@ template <typename T> T finish(QCoro::Task<T> task) {
     return std::move(*value);
 }
 
+// The same for a task without a value.
 void finish(QCoro::Task<void> task) {
-    bool done = false;
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    };
-    auto runner = run();
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    finish([](QCoro::Task<void> run) -> QCoro::Task<bool> {
+        co_await std::move(run);
+        co_return true;
+    }(std::move(task)));
 }
 
 // The demo server with 10,000 participants and logbooks, in a child process forked before
