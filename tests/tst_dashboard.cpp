@@ -1,4 +1,5 @@
 #include "demo_server/demo_server.h"
+#include "macos/components/avatar.h"
 #include "macos/components/components.h"
 #include "macos/pages/attendance_chart.h"
 #include "macos/pages/dashboard_page.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 Q_DECLARE_METATYPE(QList<WindowsParticipant>)
@@ -594,6 +596,11 @@ private slots:
 
         Window window(user, participantList, logbookList, mentors, summary, trend);
         DashboardPage* page = window.page;
+        // The rows' photos arrive from the server before the test ends, so no image request
+        // is left in flight at exit.
+        QTRY_VERIFY(std::ranges::none_of(page->findChildren<NetworkAvatar*>(), [](auto* avatar) {
+            return avatar->content() == NetworkAvatar::Content::loading;
+        }));
         QStringList shown;
         for (const MetricCard* card : page->metricGrid()->cards()) {
             shown << card->labelText() + QStringLiteral(": ") + card->valueText();
