@@ -168,9 +168,9 @@ void TestShellMenus::menusOfTheWorkspace() {
         (QStringList{QStringLiteral("Dashboard Ctrl+1"), QStringLiteral("Peserta Ctrl+2"),
                      QStringLiteral("Review Logbook Ctrl+3"),
                      QStringLiteral("Daftar Mentor Ctrl+4"), QStringLiteral("Profil Ctrl+5")}));
-    QCOMPARE(itemsOf(3),
-             (QStringList{QStringLiteral("Cari Ctrl+F"),
-                          QStringLiteral("Tampilkan / Sembunyikan Sidebar Meta+Ctrl+S")}));
+    QCOMPARE(itemsOf(3), (QStringList{QStringLiteral("Cari Ctrl+F"),
+                                      QStringLiteral("Tampilkan / Sembunyikan Sidebar Meta+Ctrl+S"),
+                                      QStringLiteral("Notifikasi logbook baru ")}));
     QCOMPARE(itemsOf(4), (QStringList{QStringLiteral("Shortcut Keyboard Ctrl+/")}));
 
     // The window's own bindings are the menu's actions.

@@ -859,6 +859,40 @@ DemoData::GradeResult DemoData::gradeLogbook(qint64 mentorId, qint64 logbookId,
     return GradeResult::graded;
 }
 
+std::optional<qint64> DemoData::addNewLogbook(qint64 mentorId) {
+    std::vector<std::size_t> owners;
+    for (std::size_t i = 0; i < participants_.size(); ++i) {
+        if (participants_[i].mentorId == mentorId) {
+            owners.push_back(i);
+        }
+    }
+    if (owners.empty()) {
+        return std::nullopt;
+    }
+    // Ids are positions in the list (see logbook()), so a new one comes last.
+    const qint64 id = static_cast<qint64>(logbooks_.size()) + 1;
+    Logbook logbook;
+    logbook.participant = owners[random_.bounded(static_cast<quint32>(owners.size()))];
+    logbook.mentorId = mentorId;
+    const Participant& owner = participants_[logbook.participant];
+    const Activity& activity = pick(random_, activities);
+    Json& json = logbook.json;
+    json["id"] = id;
+    json["participant_id"] = owner.json["id"];
+    json["participant"] = owner.json["name"];
+    json["title"] = activity.title;
+    json["summary"] = activity.summary;
+    json["date"] = utf8Text(isoDate(today_));
+    json["review_status"] = "menunggu_review";
+    json["status"] = "menunggu_review";
+    json["grade"] = nullptr;
+    json["field_rating"] = nullptr;
+    json["note"] = nullptr;
+    json["evidence_files"] = Json::array();
+    logbooks_.push_back(std::move(logbook));
+    return id;
+}
+
 Json DemoData::logbook(qint64 logbookId) const {
     if (logbookId < 1 || logbookId > static_cast<qint64>(logbooks_.size())) {
         return Json::object();

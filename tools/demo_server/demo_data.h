@@ -61,6 +61,9 @@ public:
     GradeResult gradeLogbook(qint64 mentorId, qint64 logbookId, const QString& grade,
                              int fieldRating, const QString& note);
     Json logbook(qint64 logbookId) const;
+    // A new logbook, waiting for review, of one of the participants of `mentorId`, dated today;
+    // its id. None when the mentor has no participants.
+    std::optional<qint64> addNewLogbook(qint64 mentorId);
 
     bool emailInUse(const QString& email, qint64 exceptUserId) const;
     // Applies the given profile fields ("name", "email", "phone", and for a mentor "nip",

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -189,7 +190,24 @@ quint16 DemoServer::start() {
     media_ = std::move(media);
     tokens_ = std::make_unique<AccessTokens>(options_.tokenLifetime, [this] { return now(); });
     server_ = std::move(server);
+    if (options_.newLogbookEvery > 0) {
+        auto* arrivals = new QTimer(this);
+        connect(arrivals, &QTimer::timeout, this, [this] { addNewLogbook(); });
+        arrivals->start(options_.newLogbookEvery * 1000);
+    }
     return port_;
+}
+
+std::optional<qint64> DemoServer::addNewLogbook() {
+    if (!data_) {
+        return std::nullopt;
+    }
+    for (const DemoAccount& account : data_->accounts()) {
+        if (account.role == QLatin1String("mentor")) {
+            return data_->addNewLogbook(account.id);
+        }
+    }
+    return std::nullopt;
 }
 
 void DemoServer::prepareCertificate() {

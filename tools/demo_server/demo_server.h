@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class AccessTokens;
 class DemoMedia;
@@ -32,6 +33,9 @@ struct DemoServerOptions {
     DemoDataSize size;
     // Lifetime of an access token in seconds.
     qint64 tokenLifetime = 300;
+    // Every this many seconds a new logbook waiting for review arrives for the first mentor
+    // account; 0 never.
+    int newLogbookEvery = 0;
     // One line per request on stderr ("GET /path 200"); never headers, bodies or tokens.
     bool logRequests = false;
 };
@@ -77,6 +81,10 @@ public:
     // How many requests reached `path`: an API path relative to the base ("auth/refresh/")
     // or a full path ("/media/...").
     int requestCount(const QString& path) const { return requestCounts_.value(path); }
+
+    // A new logbook waiting for review for the first mentor account of the seed, as
+    // `newLogbookEvery` adds them; its id, none without such a mentor or participants.
+    std::optional<qint64> addNewLogbook();
 
     // Moves the server's clock forward, so tests can let tokens expire without waiting.
     void advanceClock(qint64 seconds) { clockOffset_ += seconds; }

@@ -95,6 +95,10 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("token-lifetime"),
          QStringLiteral("Lifetime of an access token in seconds."), QStringLiteral("seconds"),
          QStringLiteral("300")},
+        {QStringLiteral("new-logbook-every"),
+         QStringLiteral("Add a new logbook waiting for review for the demo mentor at this "
+                        "interval."),
+         QStringLiteral("seconds"), QStringLiteral("0")},
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests on stderr.")},
     });
     parser.process(app);
@@ -113,6 +117,8 @@ int main(int argc, char* argv[]) {
         options.size = DemoDataSize{scale, scale};
     }
     options.tokenLifetime = numberOption(parser, QStringLiteral("token-lifetime"), 1, 86400 * 30);
+    options.newLogbookEvery =
+        static_cast<int>(numberOption(parser, QStringLiteral("new-logbook-every"), 0, 86400));
     options.logRequests = !parser.isSet(QStringLiteral("quiet"));
 
     if (!installSignalHandlers()) {

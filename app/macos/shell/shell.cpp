@@ -1,14 +1,21 @@
 #include "macos/shell/shell.h"
 
 #include "macos/components/components.h"
+#include "macos/shell/logbook_attention.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
 #include "macos/shell/shell_toolbar.h"
 
+#include "platform/desktop_notifier.h"
+#include "platform/window_manager.h"
+#include "services/detached_task.h"
+#include "services/seen_logbooks.h"
+
 #include <QBoxLayout>
 #include <QPainter>
+#include <QSettings>
 #include <QSplitter>
 
 #include <memory>
@@ -110,12 +117,22 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
             [this] { sidebar_->setUser(state_->user()); });
     connect(state_, &MacosShellState::sidebarOpenChanged, this, &MacosShell::applySidebar);
     connect(state_, &MacosShellState::gradeSaved, this, &MacosShell::showToast);
+    if (state_->user().role == UserRole::mentor) {
+        seenLogbooks_ = std::make_unique<SeenLogbookStore>();
+        attention_ = new LogbookAttention(state_->user().id, *seenLogbooks_, this);
+        setNotifier(new DesktopNotifier(this));
+        connect(state_, &MacosShellState::dataChanged, this, &MacosShell::followLogbooks);
+    }
 
     renderPage();
     applyMinimumWidth();
 }
 
 MacosShell::~MacosShell() {
+    if (notifier_) {
+        // The count belongs to the session on screen.
+        notifier_->setBadgeCount(0);
+    }
     // The pages call into the state: the views go first.
     delete menus_;
     delete state_;
@@ -174,6 +191,58 @@ Toast* MacosShell::showToast() {
     toast->setOpener(this);
     *entry = toast;
     return toast;
+}
+
+void MacosShell::setNotifier(DesktopNotifier* notifier) {
+    if (notifier_ == notifier) {
+        return;
+    }
+    delete notifier_;
+    notifier_ = notifier;
+    if (notifier_) {
+        notifier_->setParent(this);
+        connect(notifier_, &DesktopNotifier::activated, this, &MacosShell::showPendingLogbooks);
+    }
+}
+
+bool MacosShell::newLogbookNotificationsEnabled() {
+    return QSettings().value(QStringLiteral("notifications/new_logbooks"), true).toBool();
+}
+
+void MacosShell::setNewLogbookNotificationsEnabled(bool enabled) {
+    QSettings().setValue(QStringLiteral("notifications/new_logbooks"), enabled);
+}
+
+void MacosShell::followLogbooks() {
+    const qsizetype pending = state_->logbookCounts().pending();
+    sidebar_->setBadge(PageId::logbooks, pending, QStringLiteral("belum dinilai"));
+    if (notifier_) {
+        notifier_->setBadgeCount(pending);
+    }
+    startDetached(announceNewLogbooks(), this);
+}
+
+QCoro::Task<void> MacosShell::announceNewLogbooks() {
+    QPointer<MacosShell> self(this);
+    const bool announce = newLogbookNotificationsEnabled() && !window()->isActiveWindow();
+    const std::optional<LogbookAttention::Announcement> announcement =
+        co_await attention_->loaded(state_->logbooks(), announce);
+    if (self && announcement && notifier_) {
+        notifier_->notify(announcement->title, announcement->body);
+    }
+}
+
+void MacosShell::showPendingLogbooks() {
+    const QList<Destination>& pages = state_->destinations();
+    for (int index = 0; index < pages.size(); ++index) {
+        if (pages.at(index).id == PageId::logbooks) {
+            state_->selectPage(index);
+            state_->setLogbookFilter(LogbookFilter::pending);
+        }
+    }
+    WindowManager manager(window());
+    manager.show();
+    manager.focus();
 }
 
 void MacosShell::applySidebar() {

@@ -8,10 +8,14 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 
 class ApiService;
 class MacosShellState;
 class QSplitter;
+class DesktopNotifier;
+class LogbookAttention;
+class SeenLogbookStore;
 class ShellContent;
 class ShellPlatformMenu;
 class ShellSidebar;
@@ -64,6 +68,16 @@ public:
         toastScheduler_ = std::move(scheduler);
     }
 
+    // Where new logbooks are announced and the count of those not graded is shown on the
+    // application's icon (a mentor's shell); the shell owns it. Tests give one on a bus of
+    // their own.
+    DesktopNotifier* notifier() const { return notifier_; }
+    void setNotifier(DesktopNotifier* notifier);
+
+    // View ▸ "Notifikasi logbook baru": announce new logbooks while the window is not active.
+    static bool newLogbookNotificationsEnabled();
+    static void setNewLogbookNotificationsEnabled(bool enabled);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +87,12 @@ private:
     void renderContent();
     void applySidebar();
     void applyMinimumWidth();
+    // After a load: the sidebar's and the icon's count, and the news of new logbooks.
+    void followLogbooks();
+    QCoro::Task<void> announceNewLogbooks();
+    // A notification was activated: the window comes forward on "Review Logbook" with the
+    // logbooks still waiting for a grade.
+    void showPendingLogbooks();
 
     MacosShellState* state_;
     QWidget* body_;
@@ -84,4 +104,7 @@ private:
     int sidebarWidth_;
     bool shownOnce_ = false;
     ToastState::Scheduler toastScheduler_;
+    DesktopNotifier* notifier_ = nullptr;
+    std::unique_ptr<SeenLogbookStore> seenLogbooks_;
+    LogbookAttention* attention_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "macos/shell/shell_menus.h"
 
 #include "macos/overlays/dialogs.h"
+#include "macos/shell/shell.h"
 #include "macos/shell/shell_state.h"
 #include "platform/window_manager.h"
 #include "services/detached_task.h"
@@ -82,6 +83,14 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWi
             shell->toggleSidebar();
         }
     });
+
+    if (state.user().role == UserRole::mentor) {
+        notifications_ = view->addAction(QStringLiteral("Notifikasi logbook baru"));
+        notifications_->setCheckable(true);
+        notifications_->setChecked(MacosShell::newLogbookNotificationsEnabled());
+        connect(notifications_, &QAction::toggled, this,
+                [](bool on) { MacosShell::setNewLogbookNotificationsEnabled(on); });
+    }
 
     QMenu* help = addMenu(QStringLiteral("Bantuan"));
     shortcutHelp_ = help->addAction(QStringLiteral("Shortcut Keyboard"));

@@ -25,6 +25,8 @@ public:
     QAction* searchAction() const { return search_; }
     QAction* shortcutHelpAction() const { return shortcutHelp_; }
     QAction* sidebarAction() const { return sidebar_; }
+    // View ▸ "Notifikasi logbook baru" (mentors only; otherwise none).
+    QAction* notificationsAction() const { return notifications_; }
     QAction* closeWindowAction() const { return closeWindow_; }
     const QList<QAction*>& navigationActions() const { return navigation_; }
 
@@ -34,6 +36,7 @@ private:
     QAction* search_ = nullptr;
     QAction* shortcutHelp_ = nullptr;
     QAction* sidebar_ = nullptr;
+    QAction* notifications_ = nullptr;
     QAction* closeWindow_ = nullptr;
     QList<QAction*> navigation_;
 };

@@ -12,6 +12,9 @@ namespace {
 constexpr int itemHeight = 34;
 constexpr int itemIconSize = 17;
 constexpr qreal itemTextSize = 13;
+constexpr qreal badgeTextSize = 11;
+constexpr int badgeHeight = 18;
+constexpr int badgePadding = 6;
 
 // The sidebar sits a shade apart from the canvas of the content, as macOS sidebars do.
 QColor sidebarBackground(const QWidget* widget) {
@@ -32,6 +35,17 @@ SidebarItem::SidebarItem(Icon icon, const QString& title, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFont(uiFont(itemTextSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SidebarItem::setBadge(qint64 count, const QString& counted) {
+    const qint64 shown = std::max<qint64>(count, 0);
+    setAccessibleName(shown > 0 ? text() + QStringLiteral(", ") + QString::number(shown) +
+                                      QLatin1Char(' ') + counted
+                                : text());
+    if (shown != badge_) {
+        badge_ = shown;
+        update();
+    }
 }
 
 QSize SidebarItem::sizeHint() const {
@@ -73,7 +87,24 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     const QColor textColor = current ? onAccent : textPrimary(this);
     const QRectF iconRect(10, (height() - itemIconSize) / 2.0, itemIconSize, itemIconSize);
     paintIcon(painter, icon_, iconRect, iconColor);
-    const QRect textRect = rect().adjusted(10 + itemIconSize + 9, 0, -8, 0);
+    QRect textRect = rect().adjusted(10 + itemIconSize + 9, 0, -8, 0);
+    if (badge_ > 0) {
+        // The count in a pill at the right edge, in the row's own colours.
+        const QFont badgeFont = uiFont(badgeTextSize, QFont::DemiBold);
+        const QString count = QString::number(badge_);
+        const int width = std::max(badgeHeight, QFontMetrics(badgeFont).horizontalAdvance(count) +
+                                                    2 * badgePadding);
+        const QRectF pill(textRect.right() - width + 1, (height() - badgeHeight) / 2.0, width,
+                          badgeHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(current ? withOpacity(onAccent, 0.22)
+                                 : withOpacity(textPrimary(this), 0.1));
+        painter.drawRoundedRect(pill, badgeHeight / 2.0, badgeHeight / 2.0);
+        painter.setFont(badgeFont);
+        painter.setPen(current ? onAccent : textSecondary(this));
+        painter.drawText(pill, Qt::AlignCenter, count);
+        textRect.setRight(static_cast<int>(pill.left()) - 6);
+    }
     painter.setPen(textColor);
     painter.setFont(font());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
@@ -119,6 +150,7 @@ ShellSidebar::ShellSidebar(const QList<Destination>& destinations, const AppUser
             }
         });
         items_.append(item);
+        pages_.append(destination.id);
         layout->addWidget(item);
         layout->addSpacing(2);
     }
@@ -127,6 +159,13 @@ ShellSidebar::ShellSidebar(const QList<Destination>& destinations, const AppUser
     profile_ = new SidebarProfile(user, std::move(onLogout));
     layout->addWidget(profile_);
     setCurrentIndex(0);
+}
+
+void ShellSidebar::setBadge(PageId id, qint64 count, const QString& counted) {
+    const qsizetype index = pages_.indexOf(id);
+    if (index >= 0) {
+        items_.at(index)->setBadge(count, counted);
+    }
 }
 
 void ShellSidebar::setCurrentIndex(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macos/components/buttons.h"
+#include "macos/shell/shell_pages.h"
 #include "macos/style/icons.h"
 #include "models/app_user.h"
 
@@ -14,7 +15,8 @@ class SidebarProfile;
 struct Destination;
 
 // One page in the sidebar: a 17-point icon and the title; the current page is highlighted.
-// To assistive technology it is a checkable button named by its title.
+// A count of what waits on the page shows as a small pill at the right edge, hidden at zero.
+// To assistive technology it is a checkable button named by its title (and the count).
 class SidebarItem : public TrackedButton<QAbstractButton> {
     Q_OBJECT
 public:
@@ -22,6 +24,10 @@ public:
 
     Icon icon() const { return icon_; }
     QString title() const { return text(); }
+    // The pill's count and what it counts ("belum dinilai"), which the accessible name reads
+    // after the title: "Review Logbook, 3 belum dinilai".
+    void setBadge(qint64 count, const QString& counted);
+    qint64 badge() const { return badge_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -31,6 +37,7 @@ protected:
 
 private:
     Icon icon_;
+    qint64 badge_ = 0;
 };
 
 // The shell's sidebar: the logo and "Kestrel" above the role's label, one item per page, and
@@ -49,6 +56,9 @@ public:
     void setCurrentIndex(int index);
     int currentIndex() const { return current_; }
     void setUser(const AppUser& user);
+    // The pill of the page `id`'s item (see SidebarItem::setBadge); pages without an item
+    // are ignored.
+    void setBadge(PageId id, qint64 count, const QString& counted);
 
     const QList<SidebarItem*>& items() const { return items_; }
     SidebarProfile* profile() const { return profile_; }
@@ -59,6 +69,7 @@ protected:
 
 private:
     QList<SidebarItem*> items_;
+    QList<PageId> pages_;
     int current_ = 0;
     ElidedLabel* role_;
     SidebarProfile* profile_;

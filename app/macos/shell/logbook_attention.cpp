@@ -1,0 +1,73 @@
+#include "macos/shell/logbook_attention.h"
+
+#include "macos/style/card_style.h"
+#include "services/detached_task.h"
+
+#include <QPointer>
+
+LogbookAttention::LogbookAttention(qint64 userId, const SeenLogbookStore& store, QObject* parent)
+    : QObject(parent), userId_(userId), store_(store) {}
+
+QCoro::Task<std::optional<LogbookAttention::Announcement>>
+LogbookAttention::loaded(QList<WindowsLogbook> logbooks, bool announce) {
+    // Loads come a minute apart; one that meets a running check is left to the next.
+    if (busy_) {
+        co_return std::nullopt;
+    }
+    busy_ = true;
+    QPointer<LogbookAttention> self(this);
+    if (!read_) {
+        std::optional<QSet<qint64>> stored = co_await store_.load(userId_);
+        if (!self) {
+            co_return std::nullopt;
+        }
+        seen_ = std::move(stored);
+        read_ = true;
+    }
+    busy_ = false;
+
+    QSet<qint64> ids;
+    ids.reserve(logbooks.size());
+    for (const WindowsLogbook& logbook : logbooks) {
+        ids.insert(logbook.id);
+    }
+    if (!seen_) {
+        // The first load of this account here: what there is now is not news.
+        seen_ = ids;
+        startDetached(store_.save(userId_, ids));
+        co_return std::nullopt;
+    }
+    QList<WindowsLogbook> fresh;
+    bool anyNew = false;
+    for (const WindowsLogbook& logbook : logbooks) {
+        if (!seen_->contains(logbook.id)) {
+            anyNew = true;
+            if (!isGradedStatus(logbook.status)) {
+                fresh.append(logbook);
+            }
+        }
+    }
+    if (anyNew) {
+        seen_->unite(ids);
+        if (seen_->size() > maximumRemembered) {
+            seen_ = ids;
+        }
+        startDetached(store_.save(userId_, *seen_));
+    }
+    if (!announce || fresh.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return announcementFor(fresh);
+}
+
+LogbookAttention::Announcement
+LogbookAttention::announcementFor(const QList<WindowsLogbook>& fresh) {
+    Announcement announcement{QStringLiteral("Logbook baru"), {}};
+    if (fresh.size() == 1) {
+        announcement.body = fresh.first().participant + QStringLiteral(" — ") + fresh.first().title;
+    } else {
+        announcement.body =
+            QString::number(fresh.size()) + QStringLiteral(" logbook baru menunggu review");
+    }
+    return announcement;
+}

@@ -1,0 +1,96 @@
+#include "platform/desktop_notifier.h"
+
+#ifndef Q_OS_MACOS
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDebug>
+#include <QVariantMap>
+
+namespace {
+
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
+// The desktop entry's name without ".desktop", which is also the icon's name.
+const QString desktopEntry = QStringLiteral(KESTREL_APP_ID);
+
+} // namespace
+
+DesktopNotifier::DesktopNotifier(QObject* parent)
+    : DesktopNotifier(QDBusConnection::sessionBus(), parent) {}
+
+DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), bus_(bus) {
+    if (bus_.isConnected()) {
+        bus_.connect(notificationsService, notificationsPath, notificationsInterface,
+                     QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
+        bus_.connect(notificationsService, notificationsPath, notificationsInterface,
+                     QStringLiteral("NotificationClosed"), this,
+                     SLOT(notificationClosed(uint, uint)));
+    }
+}
+
+DesktopNotifier::~DesktopNotifier() = default;
+
+void DesktopNotifier::notify(const QString& title, const QString& body) {
+    if (!bus_.isConnected()) {
+        unavailable(QStringLiteral("no session bus"));
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        notificationsService, notificationsPath, notificationsInterface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
+    // "default" is the action of a click on the notification itself.
+    const QStringList actions{QStringLiteral("default"), QStringLiteral("Buka")};
+    call << QStringLiteral("Kestrel") << uint(0) << desktopEntry << title << body << actions
+         << hints << int(-1);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<uint> reply = *finished;
+                if (reply.isError()) {
+                    unavailable(reply.error().message());
+                    return;
+                }
+                shown_.insert(reply.value());
+            });
+}
+
+void DesktopNotifier::setBadgeCount(qint64 count) {
+    if (count == badgeCount_ || !bus_.isConnected()) {
+        return;
+    }
+    badgeCount_ = count;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/id/kestrel/desktop/launcher"),
+        QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
+    QVariantMap properties;
+    properties.insert(QStringLiteral("count"), count);
+    properties.insert(QStringLiteral("count-visible"), count > 0);
+    signal << QStringLiteral("application://") + desktopEntry + QStringLiteral(".desktop")
+           << properties;
+    bus_.send(signal);
+}
+
+void DesktopNotifier::actionInvoked(uint id, const QString& action) {
+    if (shown_.contains(id) && action == QLatin1String("default")) {
+        emit activated();
+    }
+}
+
+void DesktopNotifier::notificationClosed(uint id, uint) {
+    shown_.remove(id);
+}
+
+void DesktopNotifier::unavailable(const QString& why) {
+    if (!toldUnavailable_) {
+        toldUnavailable_ = true;
+        qDebug("Desktop notifications are not available: %s", qUtf8Printable(why));
+    }
+}
+
+#endif

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#ifndef Q_OS_MACOS
+#include <QDBusConnection>
+#endif
+
+// What the desktop offers an application that works in the background: notifications that
+// bring the window back when activated, and a count on the application's icon. On Linux both
+// go over the session bus (org.freedesktop.Notifications, and the launcher-entry signal that
+// KDE's and GNOME's docks read); on macOS through the notification centre and the Dock tile.
+// Where the desktop has neither, nothing fails: a notification is dropped with one debug line.
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopNotifier(QObject* parent = nullptr);
+#ifndef Q_OS_MACOS
+    // On the given bus instead of the session's (tests run a bus of their own).
+    explicit DesktopNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
+#endif
+    ~DesktopNotifier() override;
+
+    // Shows a notification with the application's name and icon; activating it emits
+    // activated().
+    void notify(const QString& title, const QString& body);
+    // The number on the application's icon; 0 takes it away.
+    void setBadgeCount(qint64 count);
+
+signals:
+    // The user activated one of this notifier's notifications.
+    void activated();
+
+#ifndef Q_OS_MACOS
+private slots:
+    void actionInvoked(uint id, const QString& action);
+    void notificationClosed(uint id, uint reason);
+
+private:
+    void unavailable(const QString& why);
+
+    QDBusConnection bus_;
+    // The notifications this notifier showed that are still on screen.
+    QSet<uint> shown_;
+    bool toldUnavailable_ = false;
+    qint64 badgeCount_ = -1;
+#endif
+};

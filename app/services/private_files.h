@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Files of the user's own that Kestrel keeps below its application data folder (the session,
+// what a mentor has seen, drafts): they hold something of a person, so they live in folders
+// only their owner can enter and are read and written with the same care everywhere.
+//
+// Reading opens without following a link and without waiting on a FIFO, and checks on the
+// opened file that it is a plain file of this user no larger than the reader's cap; anything
+// else reads as no file, with one log line. Writing goes to a new owner-only temporary file
+// beside the target (its permission set on the open file), flushed to disk and renamed over
+// the target, so a file holds either the old or the new bytes in full. Failures of the disk
+// throw FileSystemError with `failureText` as the message.
+
+// The bytes of the file at `path`; none when there is none or when what lies there is not a
+// plain file of this user of at most `maximumBytes`.
+std::optional<QByteArray> readPrivateFile(const QString& path, qint64 maximumBytes,
+                                          const QString& failureText);
+
+// Creates `folder` owner-only (its parents as the platform makes them) and tightens one found
+// open to others; checked and changed through a descriptor of the folder, never a link.
+void ensurePrivateFolder(const QString& folder, const QString& failureText);
+
+// Replaces the file at `path` with `bytes` atomically, owner-only (600). The folder must exist.
+void writePrivateFile(const QString& path, const QByteArray& bytes, const QString& failureText);
+
+// Moves a damaged file out of the way (to "<path>.rusak", replacing an older one) so that the
+// next write starts anew and the damaged bytes can still be looked at; says so in the log.
+void setAsidePrivateFile(const QString& path, const char* why);
+
+// Kestrel's folder below the platform's application data folder, followed by `name`.
+QString privateDataPath(const QString& name);
