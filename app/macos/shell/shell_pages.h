@@ -22,7 +22,7 @@ enum class PageInput {
     data = 0x1,   // a load stored new monitoring data
     search = 0x2, // the search text changed
     user = 0x4,   // the signed-in user changed (an edited profile)
-    filter = 0x8, // the chip of the logbook list changed
+    filter = 0x8, // the chip of a list changed (logbooks, participants)
 };
 Q_DECLARE_FLAGS(PageInputs, PageInput)
 Q_DECLARE_OPERATORS_FOR_FLAGS(PageInputs)

@@ -418,6 +418,29 @@ QList<WindowsLogbook> MacosShellState::listedLogbooks() const {
     return entriesAt(logbooks_, positions);
 }
 
+void MacosShellState::setParticipantFilter(ParticipantFilter filter) {
+    if (filter == participantFilter_) {
+        return;
+    }
+    participantFilter_ = filter;
+    emit participantFilterChanged(filter);
+    invalidatePages(PageInput::filter);
+}
+
+ParticipantCounts MacosShellState::participantCounts() const {
+    return countParticipants(participants_);
+}
+
+QList<WindowsParticipant> MacosShellState::listedParticipants() const {
+    QList<qsizetype> positions = filterParticipants(participants_, searchText_);
+    if (participantFilter_ != ParticipantFilter::all) {
+        positions.removeIf([this](qsizetype position) {
+            return !participantInFilter(participants_.at(position), participantFilter_);
+        });
+    }
+    return entriesAt(participants_, positions);
+}
+
 bool MacosShellState::focusSearch() {
     if (!pageIsSearchable()) {
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macos/pages/logbook_filter.h"
+#include "macos/pages/participant_filter.h"
 #include "macos/shell/shell_pages.h"
 #include "models/internship_mentor.h"
 #include "models/json_value.h"
@@ -118,6 +119,16 @@ public:
     // The logbooks as the page lists them: those of the chip that the search text matches, in
     // stored order. The review sheet moves through this list.
     QList<WindowsLogbook> listedLogbooks() const;
+    // --- The chips of "Peserta" (today's attendance): kept across loads and page changes, for
+    // as long as the session's shell lives.
+    ParticipantFilter participantFilter() const { return participantFilter_; }
+    void setParticipantFilter(ParticipantFilter filter);
+    // The counts of the loaded participants (not narrowed by the chip or the search).
+    ParticipantCounts participantCounts() const;
+    // The participants as the page lists them: those of the chip that the search text
+    // matches, in stored order.
+    QList<WindowsParticipant> listedParticipants() const;
+
     // "Cari" and ⌘F: asks the view to focus the search field when the page has one; true
     // when it did.
     bool focusSearch();
@@ -154,6 +165,7 @@ signals:
     void dataChanged();
     void searchTextChanged(const QString& text);
     void logbookFilterChanged(LogbookFilter filter);
+    void participantFilterChanged(ParticipantFilter filter);
     void searchFocusRequested();
     void sidebarOpenChanged(bool open);
     // The server accepted a grade: the view confirms it with the toast.
@@ -191,6 +203,7 @@ private:
     Json summary_ = Json::object();
     QString searchText_;
     LogbookFilter logbookFilter_ = LogbookFilter::all;
+    ParticipantFilter participantFilter_ = ParticipantFilter::all;
     bool reloadAfterLoad_ = false;
     bool sidebarOpen_ = true;
 
