@@ -13,6 +13,7 @@ class ApiService;
 class MacosShellState;
 class QSplitter;
 class ShellContent;
+class ShellExport;
 class ShellPlatformMenu;
 class ShellSidebar;
 class ShellToolbar;
@@ -55,10 +56,14 @@ public:
     // Whether the sidebar is on screen now (its toggle and the window's width decide).
     bool sidebarShown() const;
 
-    // Confirms a saved grade with "Penilaian tersimpan" over the window; returns at once with
-    // the new toast (none when the shell lies in no window). Each toast removes exactly
-    // itself; toasts are neither merged nor queued.
-    Toast* showToast();
+    // The export and print commands of the list on screen.
+    ShellExport& exporter() const { return *export_; }
+
+    // Confirms something over the window ("Penilaian tersimpan" for a saved grade); returns at
+    // once with the new toast (none when the shell lies in no window). Each toast removes
+    // exactly itself; toasts are neither merged nor queued.
+    Toast* showToast(const QString& message = QStringLiteral("Penilaian tersimpan"),
+                     Toast::Action action = {});
     // The clock of the toasts' timelines (tests advance their own).
     void setToastScheduler(ToastState::Scheduler scheduler) {
         toastScheduler_ = std::move(scheduler);
@@ -75,6 +80,7 @@ private:
     void applyMinimumWidth();
 
     MacosShellState* state_;
+    ShellExport* export_;
     QWidget* body_;
     ShellPlatformMenu* menus_;
     QSplitter* splitter_;
