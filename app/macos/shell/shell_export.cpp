@@ -40,7 +40,7 @@ QString lastFolder() {
         return stored;
     }
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 // Resolves once with the dialog's result; a dialog that goes away unanswered (its window
