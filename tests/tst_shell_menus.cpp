@@ -161,8 +161,10 @@ void TestShellMenus::menusOfTheWorkspace() {
     // On macOS these three land in the real application menu.
     QCOMPARE(bar->actions().at(0)->menu()->actions().first()->menuRole(), QAction::AboutRole);
     QCOMPARE(shell->menus()->signOutAction()->menuRole(), QAction::ApplicationSpecificRole);
-    QCOMPARE(itemsOf(1), (QStringList{QStringLiteral("Muat Ulang Data Ctrl+R"),
-                                      QStringLiteral("Tutup Jendela Ctrl+W")}));
+    QCOMPARE(itemsOf(1),
+             (QStringList{QStringLiteral("Muat Ulang Data Ctrl+R"), QStringLiteral("|"),
+                          QStringLiteral("Ekspor… Ctrl+E"), QStringLiteral("Cetak… Ctrl+P"),
+                          QStringLiteral("|"), QStringLiteral("Tutup Jendela Ctrl+W")}));
     QCOMPARE(
         itemsOf(2),
         (QStringList{QStringLiteral("Dashboard Ctrl+1"), QStringLiteral("Peserta Ctrl+2"),

@@ -3,6 +3,7 @@
 #include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/components/logo.h"
+#include "macos/components/spinner.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/style/palette.h"
 
@@ -14,6 +15,15 @@
 #include <QPointer>
 
 namespace {
+
+// The rounded surface with a hairline border that every dialog panel lies on.
+void paintPanelSurface(QWidget* panel, qreal radius) {
+    QPainter painter(panel);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(divider(panel), 0.5));
+    painter.setBrush(surface(panel));
+    painter.drawRoundedRect(QRectF(panel->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
 
 // The panel of an alert dialog: a rounded surface card with the logo, a bold title, a centred
 // message and a row of large buttons.
@@ -78,14 +88,7 @@ protected:
         QWidget::keyPressEvent(event);
     }
 
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(divider(this), 0.5));
-        painter.setBrush(surface(this));
-        painter.drawRoundedRect(box, 12, 12);
-    }
+    void paintEvent(QPaintEvent*) override { paintPanelSurface(this, 12); }
 
 private:
     QHBoxLayout* buttons_ = nullptr;
@@ -152,13 +155,25 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(divider(this), 0.5));
-        painter.setBrush(surface(this));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11, 11);
+    void paintEvent(QPaintEvent*) override { paintPanelSurface(this, 11); }
+};
+
+// The panel of a long task: a spinner and what is going on.
+class ProgressPanel : public QWidget {
+public:
+    explicit ProgressPanel(const QString& text) {
+        setAccessibleName(text);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(20, 16, 22, 16);
+        layout->setSpacing(12);
+        layout->addWidget(new Spinner(9, this));
+        auto* label = new QLabel(text, this);
+        label->setFont(uiFont(13));
+        layout->addWidget(label);
     }
+
+protected:
+    void paintEvent(QPaintEvent*) override { paintPanelSurface(this, 12); }
 };
 
 } // namespace
@@ -218,6 +233,21 @@ QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context) {
     cancel->setFocus();
     const QVariant answer = co_await overlay->result();
     co_return answer.isValid() && answer.toBool();
+}
+
+QCoro::Task<void> showFailureAlert(QWidget* context, const QString& title, const QString& message) {
+    auto* panel = new AlertPanel(56, title, message);
+    QPushButton* close = panel->addButton(QStringLiteral("Tutup"), QColor::fromRgba(0xFF1B5FEEu));
+    QPointer<ModalOverlay> overlay = ModalOverlay::open(context, panel, alertOptions());
+    QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->finish(); });
+    close->setFocus();
+    co_await overlay->result();
+}
+
+ModalOverlay* showProgressPanel(QWidget* context, const QString& text) {
+    ModalOverlay::Options options = alertOptions();
+    options.closeOnEscape = false;
+    return ModalOverlay::open(context, new ProgressPanel(text), options);
 }
 
 QCoro::Task<void> showKeyboardShortcuts(QWidget* context) {

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class ModalOverlay;
+
 // The about dialog: the logo, "Kestrel", the version lines and "Tutup". Completes when it
 // closes. An outside click does not close it.
 QCoro::Task<void> showAbout(QWidget* context);
@@ -17,6 +19,14 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context);
 // "Batal" and "Buang perubahan". True for "Buang perubahan"; false for "Batal" and for any
 // other way it closed (Esc, or the window went away). An outside click does not close it.
 QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context);
+
+// An alert for an action that failed ("Ekspor gagal") with the reason as its message and
+// "Tutup". Completes when it closes.
+QCoro::Task<void> showFailureAlert(QWidget* context, const QString& title, const QString& message);
+
+// A small panel with a spinner and `text` ("Mengekspor…") over the window while a long task
+// runs; Esc does not close it. The caller finishes the returned overlay when the task ends.
+ModalOverlay* showProgressPanel(QWidget* context, const QString& text);
 
 // The sheet "Shortcut Keyboard" with its six rows of key caps. Completes when it closes.
 QCoro::Task<void> showKeyboardShortcuts(QWidget* context);

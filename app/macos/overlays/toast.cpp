@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -38,14 +39,15 @@ void runAfter(std::chrono::milliseconds delay, QObject* context, std::function<v
 
 // ---- ToastState
 
-ToastState::ToastState(std::function<void()> onDismissed, Scheduler scheduler, QObject* parent)
+ToastState::ToastState(std::function<void()> onDismissed, Scheduler scheduler, QObject* parent,
+                       std::chrono::milliseconds shown)
     : QObject(parent), onDismissed_(std::move(onDismissed)) {
     if (!scheduler) {
         scheduler = runAfter;
     }
     // The whole timeline is fixed at creation; `this` as the context drops every step once the
     // toast is gone.
-    scheduler(shownFor, this, [this, scheduler] {
+    scheduler(shown, this, [this, scheduler] {
         leaving_ = true;
         setVisible(false);
         scheduler(transition, this, [this] {
@@ -75,12 +77,17 @@ void ToastState::setVisible(bool visible) {
 // ---- Toast
 
 Toast::Toast(const QString& message, std::function<void()> onDismissed, QWidget* parent,
-             ToastState::Scheduler scheduler)
-    : QWidget(parent), message_(message) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+             ToastState::Scheduler scheduler, Action action)
+    : QWidget(parent), message_(message), action_(std::move(action)) {
+    const bool hasAction = static_cast<bool>(action_.run);
+    setAttribute(Qt::WA_TransparentForMouseEvents, !hasAction);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(message);
+    if (hasAction) {
+        setAccessibleDescription(action_.label);
+        setCursor(Qt::PointingHandCursor);
+    }
     setFont(uiFont(toastTextSize));
 
     animation_ = new QVariantAnimation(this);
@@ -91,7 +98,8 @@ Toast::Toast(const QString& message, std::function<void()> onDismissed, QWidget*
         update();
     });
 
-    state_ = new ToastState(std::move(onDismissed), std::move(scheduler), this);
+    state_ = new ToastState(std::move(onDismissed), std::move(scheduler), this,
+                            hasAction ? ToastState::shownWithActionFor : ToastState::shownFor);
     connect(state_, &ToastState::visibleChanged, this, &Toast::follow);
 
     if (parent) {
@@ -147,10 +155,14 @@ QSize Toast::boxSize() const {
     const QFontMetrics metrics(font());
     const int textLimit = maximumWidth - 2 * toastPaddingX - toastIconSize - toastIconGap;
     const QRect text =
-        metrics.boundingRect(QRect(0, 0, textLimit, 10000), Qt::TextWordWrap, message_);
+        metrics.boundingRect(QRect(0, 0, textLimit, 10000), Qt::TextWordWrap, shownText());
     const int width = 2 * toastPaddingX + toastIconSize + toastIconGap + text.width() + 1;
     const int height = 2 * toastPaddingY + std::max(toastIconSize, text.height());
     return {std::min(width, maximumWidth), height};
+}
+
+QString Toast::shownText() const {
+    return action_.run ? message_ + QLatin1Char('\n') + action_.label : message_;
 }
 
 QRect Toast::boxRect() const {
@@ -247,5 +259,25 @@ void Toast::paintEvent(QPaintEvent*) {
 
     painter.setPen(textPrimary(this));
     painter.setFont(font());
-    painter.drawText(textRect(box), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, message_);
+    const QRect text = textRect(box);
+    if (!action_.run) {
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, message_);
+        return;
+    }
+    const int labelHeight = QFontMetrics(font()).height();
+    painter.drawText(text.adjusted(0, 0, 0, -labelHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, message_);
+    painter.setPen(accent(this));
+    painter.drawText(QRect(text.left(), text.bottom() - labelHeight + 1, text.width(), labelHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, action_.label);
+}
+
+void Toast::mouseReleaseEvent(QMouseEvent* event) {
+    if (action_.run && event->button() == Qt::LeftButton &&
+        boxRect().contains(event->position().toPoint())) {
+        event->accept();
+        action_.run();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }

@@ -23,10 +23,12 @@ public:
                                          std::function<void()> step)>;
 
     static constexpr std::chrono::milliseconds shownFor{2400};
+    // A toast that offers an action stays long enough to reach it.
+    static constexpr std::chrono::milliseconds shownWithActionFor{6000};
     static constexpr std::chrono::milliseconds transition{180};
 
     explicit ToastState(std::function<void()> onDismissed, Scheduler scheduler = {},
-                        QObject* parent = nullptr);
+                        QObject* parent = nullptr, std::chrono::milliseconds shown = shownFor);
 
     bool visible() const { return visible_; }
     // True once the hiding step has run: the toast is on its way out.
@@ -57,12 +59,21 @@ private:
 class Toast : public QWidget {
     Q_OBJECT
 public:
+    // What a click on the toast does besides confirming ("Tampilkan di folder").
+    struct Action {
+        QString label;
+        std::function<void()> run;
+    };
+
     // `parent` is the layer the toast lies on (the window's outermost view); the toast places
-    // itself in its corner and follows its size.
+    // itself in its corner and follows its size. A toast with an action shows its label
+    // under the message in the accent colour, takes clicks (each runs the action) and stays
+    // for `ToastState::shownWithActionFor`.
     Toast(const QString& message, std::function<void()> onDismissed, QWidget* parent,
-          ToastState::Scheduler scheduler = {});
+          ToastState::Scheduler scheduler = {}, Action action = {});
 
     QString message() const { return message_; }
+    const QString& actionLabel() const { return action_.label; }
     ToastState* state() const { return state_; }
 
     // 0 hidden (transparent, a quarter of the height lower), 1 fully shown; follows
@@ -93,6 +104,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,7 +113,11 @@ private:
     QSize boxSize() const;
     QRect textRect(const QRect& box) const;
 
+    // The message and, with an action, its label on a line of its own.
+    QString shownText() const;
+
     QString message_;
+    Action action_;
     QPointer<QWidget> opener_;
     ToastState* state_;
     QVariantAnimation* animation_;

@@ -31,19 +31,24 @@ const QList<LogbookFilter>& logbookFilters() {
     return filters;
 }
 
-QString logbookFilterText(LogbookFilter filter, const LogbookCounts& counts) {
-    const auto withCount = [](const QString& label, qsizetype count) {
-        return label + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")");
-    };
+QString logbookFilterLabel(LogbookFilter filter) {
     switch (filter) {
     case LogbookFilter::all:
-        return withCount(QStringLiteral("Semua"), counts.all);
+        return QStringLiteral("Semua");
     case LogbookFilter::pending:
-        return withCount(QStringLiteral("Belum dinilai"), counts.pending());
+        return QStringLiteral("Belum dinilai");
     case LogbookFilter::graded:
-        return withCount(QStringLiteral("Dinilai"), counts.graded);
+        return QStringLiteral("Dinilai");
     }
     return {};
+}
+
+QString logbookFilterText(LogbookFilter filter, const LogbookCounts& counts) {
+    const qsizetype count = filter == LogbookFilter::all       ? counts.all
+                            : filter == LogbookFilter::pending ? counts.pending()
+                                                               : counts.graded;
+    return logbookFilterLabel(filter) + QStringLiteral(" (") + QString::number(count) +
+           QLatin1Char(')');
 }
 
 QString gradingProgressText(const LogbookCounts& counts) {

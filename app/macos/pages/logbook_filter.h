@@ -29,6 +29,8 @@ bool logbookInFilter(const WindowsLogbook& logbook, LogbookFilter filter);
 
 // The chips in the order the page shows them.
 const QList<LogbookFilter>& logbookFilters();
+// A chip's text without its count: "Semua", "Belum dinilai", "Dinilai".
+QString logbookFilterLabel(LogbookFilter filter);
 // A chip's text with its count: "Semua (12)", "Belum dinilai (7)", "Dinilai (5)".
 QString logbookFilterText(LogbookFilter filter, const LogbookCounts& counts);
 // "5 dari 12 dinilai".

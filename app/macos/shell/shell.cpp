@@ -3,6 +3,7 @@
 #include "macos/components/components.h"
 #include "macos/shell/logbook_attention.h"
 #include "macos/shell/shell_content.h"
+#include "macos/shell/shell_export.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
@@ -50,6 +51,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     state_ = new MacosShellState(std::move(session), api, std::move(onLogout),
                                  std::move(onSessionChanged), this, this);
     MacosShellState* state = state_;
+    export_ = new ShellExport(*state_, state_);
 
     body_ = new QWidget;
     body_->setFocusPolicy(Qt::ClickFocus);
@@ -82,7 +84,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     splitter_->setSizes({sidebarWidth_, 10000});
     bodyLayout->addWidget(splitter_);
 
-    menus_ = new ShellPlatformMenu(*state_, body_);
+    menus_ = new ShellPlatformMenu(*state_, *export_, body_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(menus_);
@@ -116,7 +118,16 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     connect(state_, &MacosShellState::sessionChanged, this,
             [this] { sidebar_->setUser(state_->user()); });
     connect(state_, &MacosShellState::sidebarOpenChanged, this, &MacosShell::applySidebar);
-    connect(state_, &MacosShellState::gradeSaved, this, &MacosShell::showToast);
+    connect(state_, &MacosShellState::gradeSaved, this, [this] { showToast(); });
+    connect(export_, &ShellExport::exported, this, [this](const QString& path) {
+        showToast(QStringLiteral("Ekspor selesai"),
+                  {QStringLiteral("Tampilkan di folder"),
+                   [exporter = QPointer<ShellExport>(export_), path] {
+                       if (exporter) {
+                           exporter->reveal(path);
+                       }
+                   }});
+    });
     if (state_->user().role == UserRole::mentor) {
         seenLogbooks_ = std::make_unique<SeenLogbookStore>();
         attention_ = new LogbookAttention(state_->user().id, *seenLogbooks_, this);
@@ -174,20 +185,20 @@ void MacosShell::renderContent() {
     }
 }
 
-Toast* MacosShell::showToast() {
+Toast* MacosShell::showToast(const QString& message, Toast::Action action) {
     QWidget* layer = Toast::layerFor(this);
     if (!layer) {
         return nullptr;
     }
     auto entry = std::make_shared<QPointer<Toast>>();
     auto* toast = new Toast(
-        QStringLiteral("Penilaian tersimpan"),
+        message,
         [entry] {
             if (*entry) {
                 (*entry)->deleteLater();
             }
         },
-        layer, toastScheduler_);
+        layer, toastScheduler_, std::move(action));
     toast->setOpener(this);
     *entry = toast;
     return toast;

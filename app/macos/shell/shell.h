@@ -17,6 +17,7 @@ class DesktopNotifier;
 class LogbookAttention;
 class SeenLogbookStore;
 class ShellContent;
+class ShellExport;
 class ShellPlatformMenu;
 class ShellSidebar;
 class ShellToolbar;
@@ -59,10 +60,14 @@ public:
     // Whether the sidebar is on screen now (its toggle and the window's width decide).
     bool sidebarShown() const;
 
-    // Confirms a saved grade with "Penilaian tersimpan" over the window; returns at once with
-    // the new toast (none when the shell lies in no window). Each toast removes exactly
-    // itself; toasts are neither merged nor queued.
-    Toast* showToast();
+    // The export and print commands of the list on screen.
+    ShellExport& exporter() const { return *export_; }
+
+    // Confirms something over the window ("Penilaian tersimpan" for a saved grade); returns at
+    // once with the new toast (none when the shell lies in no window). Each toast removes
+    // exactly itself; toasts are neither merged nor queued.
+    Toast* showToast(const QString& message = QStringLiteral("Penilaian tersimpan"),
+                     Toast::Action action = {});
     // The clock of the toasts' timelines (tests advance their own).
     void setToastScheduler(ToastState::Scheduler scheduler) {
         toastScheduler_ = std::move(scheduler);
@@ -95,6 +100,7 @@ private:
     void showPendingLogbooks();
 
     MacosShellState* state_;
+    ShellExport* export_;
     QWidget* body_;
     ShellPlatformMenu* menus_;
     QSplitter* splitter_;

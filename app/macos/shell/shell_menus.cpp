@@ -2,6 +2,7 @@
 
 #include "macos/overlays/dialogs.h"
 #include "macos/shell/shell.h"
+#include "macos/shell/shell_export.h"
 #include "macos/shell/shell_state.h"
 #include "platform/window_manager.h"
 #include "services/detached_task.h"
@@ -17,7 +18,8 @@ const Qt::Key pageKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_
 
 } // namespace
 
-ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWidget* parent)
+ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& exporter, QWidget* child,
+                                     QWidget* parent)
     : PlatformMenuHost(child, parent) {
     QPointer<MacosShellState> shell(&state);
 
@@ -42,6 +44,34 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, QWidget* child, QWi
             shell->startRefresh();
         }
     });
+    file->addSeparator();
+    QPointer<ShellExport> exports(&exporter);
+    export_ = file->addAction(QStringLiteral("Ekspor…"));
+    export_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(export_, &QAction::triggered, this, [exports] {
+        if (exports) {
+            startDetached(exports->exportList(), exports);
+        }
+    });
+    print_ = file->addAction(QStringLiteral("Cetak…"));
+    print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(print_, &QAction::triggered, this, [exports] {
+        if (exports) {
+            startDetached(exports->printList(), exports);
+        }
+    });
+    // Enabled on the pages with a list to export, and never while a sheet or alert is open
+    // over the shell: the overlays come and go without a signal, so the state is taken again
+    // whenever the menu opens.
+    const auto follow = [this, exports] {
+        const bool available = exports && exports->available();
+        export_->setEnabled(available);
+        print_->setEnabled(available);
+    };
+    follow();
+    connect(&exporter, &ShellExport::availabilityChanged, this, follow);
+    connect(file, &QMenu::aboutToShow, this, follow);
+    file->addSeparator();
     closeWindow_ = file->addAction(QStringLiteral("Tutup Jendela"));
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     QPointer<QWidget> context(child ? child : this);

@@ -6,8 +6,10 @@
 #include <QList>
 
 class MacosShellState;
+class ShellExport;
 
-// The menu bar of the signed-in workspace: "Kestrel", "File", "Navigasi" (one item per page
+// The menu bar of the signed-in workspace: "Kestrel", "File" (reload, export, print, close),
+// "Navigasi" (one item per page
 // of the role, ⌘1 to ⌘5), "Tampilan" and "Bantuan". The child (the shell's window content)
 // also carries the in-window bindings RefreshIntent (⌘R), SearchIntent (⌘F) and
 // ShortcutHelpIntent (⌘/): they are the very actions of the menu items, so each key has one
@@ -18,10 +20,13 @@ class MacosShellState;
 class ShellPlatformMenu : public PlatformMenuHost {
     Q_OBJECT
 public:
-    ShellPlatformMenu(MacosShellState& state, QWidget* child, QWidget* parent = nullptr);
+    ShellPlatformMenu(MacosShellState& state, ShellExport& exporter, QWidget* child,
+                      QWidget* parent = nullptr);
 
     QAction* signOutAction() const { return signOut_; }
     QAction* refreshAction() const { return refresh_; }
+    QAction* exportAction() const { return export_; }
+    QAction* printAction() const { return print_; }
     QAction* searchAction() const { return search_; }
     QAction* shortcutHelpAction() const { return shortcutHelp_; }
     QAction* sidebarAction() const { return sidebar_; }
@@ -33,6 +38,8 @@ public:
 private:
     QAction* signOut_ = nullptr;
     QAction* refresh_ = nullptr;
+    QAction* export_ = nullptr;
+    QAction* print_ = nullptr;
     QAction* search_ = nullptr;
     QAction* shortcutHelp_ = nullptr;
     QAction* sidebar_ = nullptr;

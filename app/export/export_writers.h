@@ -1,0 +1,47 @@
+#pragma once
+
+#include "export/export_table.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class QPagedPaintDevice;
+
+// The file formats a list is exported to.
+enum class ExportFormat { xlsx, csv, pdf };
+
+// The format a file name asks for by its extension (case-insensitive), none for any other.
+std::optional<ExportFormat> exportFormatForPath(const QString& path);
+// ".xlsx", ".csv", ".pdf".
+QString exportExtension(ExportFormat format);
+
+// Who printed a list and when: the PDF's and the printout's "Dicetak <date time> oleh <name>".
+struct PrintStamp {
+    QString name;
+    QDateTime at;
+
+    QString text() const;
+};
+
+// Whether a spreadsheet would read `text` as the start of a formula: it begins with "=", "+",
+// "-", "@", a tab or a carriage return. The page's own marks for a missing value ("-",
+// "--:--") are made of dashes and colons only and are not.
+bool looksLikeFormula(const QString& text);
+
+// One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break, quotes
+// doubled; a formula-looking text gets a leading "'" so that no spreadsheet runs it.
+QString csvField(const ExportCell& cell);
+
+// Writes `table` to `path` in `format`. The file is written beside its target under a
+// temporary name, readable by its owner only, and renamed into place only when complete: a
+// failure leaves the target as it was and no partial file. Returns the failure's reason as
+// the system gives it, none on success. Safe to run off the UI thread.
+std::optional<QString> writeExport(const ExportTable& table, ExportFormat format,
+                                   const QString& path, const PrintStamp& stamp);
+
+// The table as the PDF shows it (A4 landscape, the title block on the first page, the
+// heading row on every page, page numbers), painted on `device`: a PDF writer or a printer.
+// Returns false when the device could not be painted on.
+bool paintExport(const ExportTable& table, const PrintStamp& stamp, QPagedPaintDevice& device);

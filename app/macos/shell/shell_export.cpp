@@ -1,0 +1,266 @@
+#include "macos/shell/shell_export.h"
+
+#include "macos/overlays/dialogs.h"
+#include "macos/overlays/modal_overlay.h"
+#include "macos/pages/logbook_filter.h"
+#include "macos/shell/shell_state.h"
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPromise>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+const QString folderKey = QStringLiteral("export/folder");
+
+const QList<std::pair<ExportFormat, QString>>& nameFilters() {
+    static const QList<std::pair<ExportFormat, QString>> filters = {
+        {ExportFormat::xlsx, QStringLiteral("Excel (*.xlsx)")},
+        {ExportFormat::csv, QStringLiteral("CSV (*.csv)")},
+        {ExportFormat::pdf, QStringLiteral("PDF (*.pdf)")},
+    };
+    return filters;
+}
+
+QString lastFolder() {
+    const QString stored = QSettings().value(folderKey).toString();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
+        return stored;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// Resolves once with the dialog's result; a dialog that goes away unanswered (its window
+// closed) counts as cancelled.
+QFuture<int> dialogResult(QDialog* dialog) {
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    auto settle = [promise](int result) {
+        if (!promise->future().isFinished()) {
+            promise->addResult(result);
+            promise->finish();
+        }
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
+    return promise->future();
+}
+
+// The save dialog: the proposed name in its folder, one filter per format; choosing a filter
+// changes the extension of the name (the dialog itself does that while saving) and the one
+// added to a name typed without it.
+QCoro::Task<QString> chooseWithDialog(QWidget* context, QString proposed) {
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(context ? context->window() : nullptr, QStringLiteral("Ekspor"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& [format, filter] : nameFilters()) {
+        filters.append(filter);
+    }
+    dialog->setNameFilters(filters);
+    dialog->setDirectory(QFileInfo(proposed).absolutePath());
+    dialog->selectFile(QFileInfo(proposed).fileName());
+    dialog->setDefaultSuffix(QStringLiteral("xlsx"));
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [dialog = dialog.data()](const QString& chosen) {
+                         for (const auto& [format, filter] : nameFilters()) {
+                             if (filter == chosen) {
+                                 dialog->setDefaultSuffix(exportExtension(format).mid(1));
+                             }
+                         }
+                     });
+    QFuture<int> result = dialogResult(dialog);
+    dialog->open();
+    const int answer = co_await result;
+    QString path;
+    if (dialog) {
+        if (answer == QDialog::Accepted) {
+            path = dialog->selectedFiles().value(0);
+        }
+        dialog->deleteLater();
+    }
+    co_return path;
+}
+
+void revealInFolder(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+} // namespace
+
+std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
+    const std::optional<PageId> page = state.currentPage();
+    if (!page) {
+        return std::nullopt;
+    }
+    ExportTable table;
+    std::optional<QString> filter;
+    switch (*page) {
+    case PageId::participants:
+        table = participantsTable(state.filteredParticipants());
+        break;
+    case PageId::logbooks:
+        table = logbooksTable(state.listedLogbooks());
+        filter = logbookFilterLabel(state.logbookFilter());
+        break;
+    case PageId::mentors:
+        table = mentorsTable(state.filteredMentors());
+        break;
+    case PageId::summary:
+        table = summaryTable(state.summary());
+        break;
+    case PageId::dashboard:
+    case PageId::profile:
+        return std::nullopt;
+    }
+    table.title = state.currentTitle();
+    table.scope =
+        exportScopeText(filter, state.pageIsSearchable() ? state.searchText() : QString());
+    table.updatedAt = state.lastUpdated();
+    return table;
+}
+
+ShellExport::ShellExport(MacosShellState& state, QObject* parent)
+    : QObject(parent), state_(state), choosePath_(chooseWithDialog), reveal_(revealInFolder) {
+    connect(&state_, &MacosShellState::pageChanged, this, &ShellExport::availabilityChanged);
+    connect(&state_, &MacosShellState::loadStateChanged, this, &ShellExport::availabilityChanged);
+}
+
+bool ShellExport::available() const {
+    if (busy_ || state_.loading() || state_.errorMessage() || !exportTableFor(state_)) {
+        return false;
+    }
+    return ModalOverlay::topmost(state_.view()) == nullptr;
+}
+
+QString ShellExport::proposedPath() const {
+    return QDir(lastFolder())
+        .filePath(state_.currentTitle() + QLatin1Char(' ') +
+                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                  QStringLiteral(".xlsx"));
+}
+
+PrintStamp ShellExport::stamp() const {
+    return {state_.user().name, QDateTime::currentDateTime()};
+}
+
+void ShellExport::setBusy(bool busy) {
+    if (busy_ != busy) {
+        busy_ = busy;
+        emit availabilityChanged();
+    }
+}
+
+QCoro::Task<void> ShellExport::exportList() {
+    if (!available()) {
+        co_return;
+    }
+    QPointer<ShellExport> self(this);
+    setBusy(true);
+    const QString path = co_await choosePath_(state_.view(), proposedPath());
+    if (!self) {
+        co_return;
+    }
+    setBusy(false);
+    if (!path.isEmpty()) {
+        co_await exportListTo(path);
+    }
+}
+
+QCoro::Task<void> ShellExport::exportListTo(QString path) {
+    std::optional<ExportTable> table = exportTableFor(state_);
+    if (!table || busy_) {
+        co_return;
+    }
+    std::optional<ExportFormat> format = exportFormatForPath(path);
+    if (!format) {
+        format = ExportFormat::xlsx;
+        path += exportExtension(*format);
+    }
+    QSettings().setValue(folderKey, QFileInfo(path).absolutePath());
+
+    QPointer<ShellExport> self(this);
+    QPointer<QWidget> view = state_.view();
+    setBusy(true);
+    // The writer gets its own copy of the table: the shell may load new data meanwhile.
+    QFuture<std::optional<QString>> writing =
+        QtConcurrent::run([table = std::move(*table), format = *format, path, stamp = stamp()] {
+            return writeExport(table, format, path, stamp);
+        });
+    // A long export shows that it is working; a quick one shows nothing.
+    QPointer<ModalOverlay> progress;
+    QTimer delay;
+    delay.setSingleShot(true);
+    connect(&delay, &QTimer::timeout, this, [&progress, view] {
+        if (view) {
+            progress = showProgressPanel(view, QStringLiteral("Mengekspor…"));
+        }
+    });
+    delay.start(progressDelayMs);
+    const std::optional<QString> failure = co_await writing;
+    if (!self) {
+        co_return;
+    }
+    delay.stop();
+    if (progress) {
+        progress->finish();
+    }
+    setBusy(false);
+    if (failure) {
+        if (view) {
+            co_await showFailureAlert(view, QStringLiteral("Ekspor gagal"), *failure);
+        }
+        co_return;
+    }
+    emit exported(path);
+}
+
+QCoro::Task<void> ShellExport::printList() {
+    const std::optional<ExportTable> table = exportTableFor(state_);
+    QPointer<QWidget> view = state_.view();
+    if (!table || !available() || !view) {
+        co_return;
+    }
+    QPointer<ShellExport> self(this);
+    setBusy(true);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(table->title);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view->window());
+    QFuture<int> result = dialogResult(dialog);
+    dialog->open();
+    const int answer = co_await result;
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (!self) {
+        co_return;
+    }
+    setBusy(false);
+    if (answer != QDialog::Accepted) {
+        co_return;
+    }
+    if (!paintExport(*table, stamp(), *printer) && view) {
+        co_await showFailureAlert(view, QStringLiteral("Cetak gagal"),
+                                  QStringLiteral("Printer tidak dapat digunakan."));
+    }
+}
+
+void ShellExport::reveal(const QString& path) const {
+    if (reveal_) {
+        reveal_(path);
+    }
+}

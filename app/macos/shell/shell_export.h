@@ -1,0 +1,75 @@
+#pragma once
+
+#include "export/export_table.h"
+#include "export/export_writers.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class MacosShellState;
+class QWidget;
+
+// The list on screen as a table to export: the participants, the logbooks (chip and search),
+// the mentors, each as the page lists them now, or the summary; none on the pages that have
+// nothing to export (dashboard, profile).
+std::optional<ExportTable> exportTableFor(const MacosShellState& state);
+
+// File ▸ "Ekspor…" and "Cetak…": the list on screen out of Kestrel. Export asks for a file in
+// a save dialog (in the folder used last, at first the user's Documents folder), writes it off
+// the UI thread from a copy of the list, shows a progress panel when that takes longer than
+// half a second, and ends with the toast "Ekspor selesai" (which shows the file in its
+// folder) or an alert with the system's reason. Print paints the same table as the PDF
+// through the system's print dialog.
+class ShellExport : public QObject {
+    Q_OBJECT
+public:
+    // Asks where to save: the chosen path, or empty when the user cancelled.
+    using ChoosePath = std::function<QCoro::Task<QString>(QWidget* context, QString proposed)>;
+    // Shows a written file in its folder.
+    using Reveal = std::function<void(const QString& path)>;
+
+    static constexpr int progressDelayMs = 500;
+
+    explicit ShellExport(MacosShellState& state, QObject* parent = nullptr);
+
+    // Whether the commands can run now: a page with something to export, no sheet or alert
+    // open over the shell, no export running.
+    bool available() const;
+    bool busy() const { return busy_; }
+
+    // The name proposed for the current page: "<page title> <yyyy-MM-dd>.xlsx" in the folder
+    // used last.
+    QString proposedPath() const;
+
+    QCoro::Task<void> exportList();
+    // The export after the dialog: writes the list on screen to `path`, whose extension
+    // chooses the format (".xlsx" is added to a name without a known one).
+    QCoro::Task<void> exportListTo(QString path);
+    QCoro::Task<void> printList();
+
+    // Shows `path` in its folder (the toast's action).
+    void reveal(const QString& path) const;
+
+    void setChoosePath(ChoosePath choose) { choosePath_ = std::move(choose); }
+    void setReveal(Reveal reveal) { reveal_ = std::move(reveal); }
+
+signals:
+    // The commands' availability may have changed.
+    void availabilityChanged();
+    // A file was written (after its toast was shown).
+    void exported(const QString& path);
+
+private:
+    PrintStamp stamp() const;
+    void setBusy(bool busy);
+
+    MacosShellState& state_;
+    ChoosePath choosePath_;
+    Reveal reveal_;
+    bool busy_ = false;
+};
