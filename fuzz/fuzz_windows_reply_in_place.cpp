@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 
 #include "models/json_value.h"
+#include "support/array_layout.h"
 #include "windows/windows_reply.h"
 
 namespace {
@@ -16,17 +17,6 @@ namespace {
 constexpr WindowsReplyParts everyPart = WindowsReplyPart::participants |
                                         WindowsReplyPart::logbooks | WindowsReplyPart::mentors |
                                         WindowsReplyPart::attendanceTrend | WindowsReplyPart::data;
-
-// The reply in an array of its own memory, with `front` free bytes before it (left by
-// removing them, as QByteArray::remove(0, n) does in Qt 6) and `back` free bytes after it.
-QByteArray laidOut(const QByteArray& reply, qsizetype front, qsizetype back) {
-    QByteArray bytes;
-    bytes.reserve(front + reply.size() + back);
-    bytes.append(front, ' ');
-    bytes.append(reply);
-    bytes.remove(0, front);
-    return bytes;
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/array_layout.h"
 #include "windows/windows_reply.h"
 
 #include <QTest>
@@ -82,17 +83,6 @@ QByteArray nestedReply(int depth, const QByteArray& inner,
     const int arrays = depth - 4 - (inner == "[]" ? 1 : 0);
     return R"({"data": {"logbooks": [{"id": )" + id + R"(, "note": )" + QByteArray(arrays, '[') +
            inner + QByteArray(arrays, ']') + "}]}}";
-}
-
-// `reply` in an array of its own memory with `front` free bytes in front of the data (left by
-// removing them, as QByteArray::remove(0, n) does in Qt 6) and `back` free bytes after it.
-QByteArray laidOut(const QByteArray& reply, qsizetype front, qsizetype back) {
-    QByteArray bytes;
-    bytes.reserve(front + reply.size() + back);
-    bytes.append(front, ' ');
-    bytes.append(reply);
-    bytes.remove(0, front);
-    return bytes;
 }
 
 // What the readers make of the decoded reply; none when the bytes do not decode.
