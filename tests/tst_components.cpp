@@ -6,6 +6,7 @@
 #include "platform/accessibility_settings_reader.h"
 #include "platform/method_channel.h"
 #include "support/session_fixture.h"
+#include "support/test_server.h"
 #include "windows/windows_models.h"
 
 #include <QAccessible>
@@ -48,7 +49,8 @@ QByteArray pngBytes(const QColor& color) {
     return bytes;
 }
 
-// A real photo host on 127.0.0.1 that counts requests and remembers their headers.
+// A real photo host on 127.0.0.1 (over TLS, with the test servers' certificate) that counts
+// requests and remembers their headers.
 struct PhotoServer {
     QHttpServer server;
     quint16 port = 0;
@@ -65,10 +67,11 @@ struct PhotoServer {
             ++hits;
             return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("halo"));
         });
+        server.sslSetup(TestServer::certificate(), TestServer::privateKey());
         port = server.listen(QHostAddress::LocalHost, 0);
     }
     QUrl url(const QString& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path));
     }
 };
 
@@ -239,6 +242,15 @@ class TestComponents : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        ImageLoader::instance().setExtraCaCertificates({TestServer::certificate()});
+    }
+
+    void cleanupTestCase() {
+        // Its network connections close while the application still exists.
+        delete &ImageLoader::instance();
+    }
+
     void init() {
         switchPalette(lightPalette());
         qputenv("KESTREL_REDUCE_MOTION", "0");

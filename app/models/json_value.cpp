@@ -196,8 +196,37 @@ std::optional<qint64> saturatedInteger(const Json& value) {
     }
 }
 
-Json parseJson(const QByteArray& bytes) {
-    return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+bool nestsDeeperThan(QByteArrayView bytes, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+Json parseJson(QByteArrayView bytes) {
+    if (nestsDeeperThan(bytes, maximumJsonDepth)) {
+        return Json(Json::value_t::discarded);
+    }
+    return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 
 QByteArray compactJson(const Json& value) {

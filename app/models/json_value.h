@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 
@@ -79,9 +80,19 @@ private:
 // `text` itself, or under a TextSharing the equal text made before in its scope.
 QString sharedText(QString text);
 
-// Parses UTF-8 bytes as JSON; invalid bytes or syntax give a discarded value (check with
-// is_discarded()) instead of throwing.
-Json parseJson(const QByteArray& bytes);
+// How deep arrays and objects may nest in JSON from outside (a reply, a stored record): the
+// readers, copies and text forms of a value walk it recursively, so what nests deeper is
+// refused as unreadable. Real replies nest a handful of levels.
+inline constexpr int maximumJsonDepth = 1024;
+
+// Whether arrays and objects in JSON text nest deeper than `limit` levels ([1] nests one level,
+// {"a":[]} two). Exact for valid JSON; for other bytes the answer does not matter, as no parser
+// takes them. One pass over the bytes, without allocating.
+bool nestsDeeperThan(QByteArrayView bytes, int limit);
+
+// Parses UTF-8 bytes as JSON; invalid bytes or syntax, and nesting deeper than
+// maximumJsonDepth, give a discarded value (check with is_discarded()) instead of throwing.
+Json parseJson(QByteArrayView bytes);
 
 // Compact JSON (no whitespace between tokens) as UTF-8 bytes.
 QByteArray compactJson(const Json& value);

@@ -15,6 +15,11 @@
 
 namespace {
 
+// The stack of the reader thread. Reading a value that nests maximumJsonDepth levels deep
+// (copying it, writing its text form) recurses once per level; the platform's default for a
+// thread (512 KiB on macOS) is not room enough for that with margin, the main thread's 8 MiB is.
+constexpr uint readerStackBytes = 8 * 1024 * 1024;
+
 // The one thread that reads live replies into records. One for the whole process: replies are
 // read one after another (two cores at most anyway), and the memory a reading needs is used
 // again by the next instead of being held by several threads' allocators at once.
@@ -22,6 +27,7 @@ QThreadPool& readerPool() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(1);
+        made->setStackSize(readerStackBytes);
         return made;
     }();
     return *pool;
