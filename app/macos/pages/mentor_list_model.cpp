@@ -1,5 +1,7 @@
 #include "macos/pages/mentor_list_model.h"
 
+#include "macos/common/text_format.h"
+
 MentorListModel::MentorListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QString MentorListModel::positionText(const InternshipMentor& mentor) {
@@ -14,9 +16,6 @@ QString MentorListModel::certificationText(const InternshipMentor& mentor) {
 }
 
 QStringList MentorListModel::infoTexts(const InternshipMentor& mentor) {
-    const auto orDash = [](const QString& text) {
-        return text.isEmpty() ? QStringLiteral("-") : text;
-    };
     QStringList texts{orDash(mentor.division), orDash(mentor.email), orDash(mentor.phone)};
     const QString certifications = certificationText(mentor);
     if (!certifications.isEmpty()) {

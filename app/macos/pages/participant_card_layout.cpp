@@ -80,7 +80,8 @@ ParticipantCardGeometry layoutParticipantCard(const WindowsParticipant& particip
     const QList<QSize> sizes{QSize(widths[0], style.chipHeight), QSize(widths[1], style.chipHeight),
                              QSize(widths[2], style.chipHeight)};
     QList<QRect> places;
-    y += FlowLayout::arrange(sizes, QRect(left, y, content, 0), chipSpacing, false, &places);
+    y += FlowLayout::arrange(sizes, QRect(left, y, content, 0), chipSpacing, chipSpacing, false,
+                             &places);
     for (std::size_t i = 0; i < g.chips.size(); ++i) {
         g.chips[i] = places.at(static_cast<qsizetype>(i));
     }

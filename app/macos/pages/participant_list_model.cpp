@@ -1,11 +1,11 @@
 #include "macos/pages/participant_list_model.h"
 
-#include "macos/sheets/detail_sheets.h"
+#include "macos/common/text_format.h"
 
 ParticipantListModel::ParticipantListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QString ParticipantListModel::schoolText(const WindowsParticipant& participant) {
-    return participant.school.isEmpty() ? QStringLiteral("-") : participant.school;
+    return orDash(participant.school);
 }
 
 QStringList ParticipantListModel::chipTexts(const WindowsParticipant& participant) {
@@ -15,7 +15,7 @@ QStringList ParticipantListModel::chipTexts(const WindowsParticipant& participan
 }
 
 QString ParticipantListModel::timeText(const std::optional<QString>& time) {
-    return time.value_or(QStringLiteral("--:--"));
+    return orNoTime(time);
 }
 
 QString ParticipantListModel::accessibleText(const WindowsParticipant& participant) {
