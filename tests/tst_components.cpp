@@ -1,5 +1,6 @@
 #include "macos/components/components.h"
 #include "macos/components/image_loader.h"
+#include "macos/shell/sidebar_profile.h"
 #include "macos/style/accessibility_settings.h"
 #include "macos/style/theme.h"
 #include "platform/accessibility_channel.h"
@@ -835,7 +836,7 @@ private slots:
     }
 
     // The whole catalogue in both themes: the page background and the cards take the
-    // theme's colours on a live switch. KESTREL_GALLERY_DIR keeps the pictures for review.
+    // theme's colours on a live switch. KESTREL_RENDER_DIR keeps the pictures for review.
     void galleryRecoloursLive() {
         MacosAccessibilitySettings settings;
         std::unique_ptr<QWidget> gallery(buildGallery(&settings));
@@ -847,7 +848,7 @@ private slots:
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QApplication::sendEvent(hovered, &enter);
         QTRY_COMPARE(hovered->hoverProgress(), 1.0);
-        const QString directory = qEnvironmentVariable("KESTREL_GALLERY_DIR");
+        const QString directory = qEnvironmentVariable("KESTREL_RENDER_DIR");
         for (const bool dark : {false, true}) {
             switchPalette(dark ? darkPalette() : lightPalette());
             const QImage image = gallery->grab().toImage();

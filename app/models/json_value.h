@@ -48,6 +48,32 @@ QString textOr(const Json* value, const QString& fallback);
 // Absent for anything that is not a number, and for a real that is not a number (NaN).
 std::optional<qint64> saturatedInteger(const Json& value);
 
+// A whole number from any value: integers unchanged (beyond the range clamped), reals cut
+// towards zero (clamped), anything else through its text form in decimal, surrounding blanks
+// and a leading sign allowed; 0 when unreadable.
+qint64 readInt(const Json& value);
+// A real number from any value: numbers unchanged, anything else through its text form; absent
+// when unreadable or not finite.
+std::optional<double> readDouble(const Json& value);
+// The trimmed text form of a value; absent when missing, null or blank.
+std::optional<QString> nullableText(const Json& value);
+// Minutes after midnight of a clock text "HH:MM" (seconds and further parts ignored); absent
+// unless the hour is 0 to 23 and the minute 0 to 59.
+std::optional<int> minutesFromClock(const Json& value);
+
+inline qint64 readInt(const Json* value) {
+    return value != nullptr ? readInt(*value) : 0;
+}
+inline std::optional<double> readDouble(const Json* value) {
+    return value != nullptr ? readDouble(*value) : std::nullopt;
+}
+inline std::optional<QString> nullableText(const Json* value) {
+    return value != nullptr ? nullableText(*value) : std::nullopt;
+}
+inline std::optional<int> minutesFromClock(const Json* value) {
+    return value != nullptr ? minutesFromClock(*value) : std::nullopt;
+}
+
 // Conversions between the JSON library's UTF-8 strings and Qt text.
 inline QString qtText(const std::string& utf8) {
     return QString::fromStdString(utf8);
