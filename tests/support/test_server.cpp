@@ -220,6 +220,11 @@ void TestServer::answer(const std::shared_ptr<QHttpServerResponder>& responder,
     });
 }
 
+void TestServer::arrive(const QString& group) {
+    ++arrivals_[group];
+    releaseHolds();
+}
+
 void TestServer::releaseHolds() {
     const auto ready = [this](const std::shared_ptr<HeldReply>& held) {
         return arrivals_.value(held->reply.group) >= held->reply.hold->count;
