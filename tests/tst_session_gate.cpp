@@ -526,8 +526,15 @@ private slots:
                        .inGroup(u"renewal"_qs)
                        .heldUntil(2, 10s));
         // The mentor's token has expired on the server: the shell's first load needs a renewal.
-        for (const QString& path : {logbooksPath, mentorParticipantsPath, mentorsPath}) {
-            server->on("GET", path, ScriptedReply::json(401, R"({"message":"Token kedaluwarsa"})"));
+        const std::map<QString, QByteArray> bodies{{logbooksPath, logbooksBody()},
+                                                   {mentorParticipantsPath, participantsBody()},
+                                                   {mentorsPath, mentorsBody()}};
+        for (const auto& [path, body] : bodies) {
+            server->on("GET", path, [body](const RecordedRequest& request) {
+                return request.header("Authorization") == "Bearer akses-baru"
+                           ? ScriptedReply::json(200, body)
+                           : ScriptedReply::json(401, R"({"message":"Token kedaluwarsa"})");
+            });
         }
         server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody()));
         storeSession(*store, UserRole::mentor);
@@ -541,6 +548,9 @@ private slots:
         QPointer<MacosShell> adminShell;
         if (signOut) {
             auto logout = captureTask(gate().logout());
+            // The reply lands after a sign-out that did not wait for it would have ended.
+            QTest::qWaitFor([this] { return gate().state() == MacosSessionGate::State::signedOut; },
+                            500);
             server->arrive(u"renewal"_qs);
             QVERIFY(awaitTask(std::move(logout)).succeeded());
         } else {
@@ -552,7 +562,6 @@ private slots:
             server->arrive(u"renewal"_qs);
         }
         QTRY_VERIFY(!gate().api().hasPendingRefresh());
-        QTRY_VERIFY(revokedTokens(*server).contains(u"segar-baru"_qs));
         QTest::qWait(50); // an announcement of the renewed session would have arrived by now
         QTRY_VERIFY(!mentorShell);
         if (signOut) {
@@ -572,6 +581,7 @@ private slots:
             QCOMPARE(stored->user.id, 9);
             QVERIFY(!revokedTokens(*server).contains(u"segar-admin"_qs));
         }
+        QTRY_VERIFY(revokedTokens(*server).contains(u"segar-baru"_qs));
     }
 
     // A session announced by the store alone does not sign anybody in: that goes only through
