@@ -120,6 +120,24 @@ private slots:
         QVERIFY(stored->hasFreshAccessToken());
     }
 
+    // A sign-out right after a read with an expired token started its renewal: whichever
+    // reply comes first, no refresh token of the session is left that the server would renew,
+    // and nothing of it is stored.
+    void signOutDuringARenewalLeavesNoUsableToken() {
+        const int usableBefore = server->usableRefreshTokens();
+        const QString token = signIn(QStringLiteral("mentor"));
+        QCOMPARE(server->usableRefreshTokens(), usableBefore + 1);
+        server->advanceClock(server->tokenLifetime() + 5);
+        auto read = captureTask(api->assignedLogbooks(token));
+        QVERIFY(QTest::qWaitFor([this] { return api->hasPendingRefresh(); }));
+        awaitTask(api->logoutCurrentSession());
+        awaitTask(std::move(read));
+        QTRY_VERIFY(!api->hasPendingRefresh());
+
+        QCOMPARE(server->usableRefreshTokens(), usableBefore);
+        QCOMPARE(awaitTask(sessions->load()), std::nullopt);
+    }
+
 private:
     // Signs in as the login screen does and stores the session; gives the access token.
     QString signIn(const QString& role) {
