@@ -5,6 +5,7 @@
 #include "windows/windows_models.h"
 
 #include <QTest>
+#include <QTimer>
 
 // The client's API layer against the demo server, end to end over real HTTPS: sign-in per
 // staff role, each role's reads, the two writes seen in the next read, and a token that
@@ -128,10 +129,21 @@ private slots:
         const QString token = signIn(QStringLiteral("mentor"));
         QCOMPARE(server->usableRefreshTokens(), usableBefore + 1);
         server->advanceClock(server->tokenLifetime() + 5);
-        auto read = captureTask(api->assignedLogbooks(token));
-        QVERIFY(QTest::qWaitFor([this] { return api->hasPendingRefresh(); }));
-        awaitTask(api->logoutCurrentSession());
-        awaitTask(std::move(read));
+        // The sign-out starts in the first turn of the event loop that finds the renewal on
+        // its way.
+        std::optional<QCoro::Task<TaskOutcome<void>>> logout;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (api->hasPendingRefresh()) {
+                watch.stop();
+                logout.emplace(captureTask(api->logoutCurrentSession()));
+            }
+        });
+        watch.start();
+        awaitTask(captureTask(api->assignedLogbooks(token)));
+        QVERIFY(logout);
+        QVERIFY(awaitTask(std::move(*logout)).succeeded());
         QTRY_VERIFY(!api->hasPendingRefresh());
 
         QCOMPARE(server->usableRefreshTokens(), usableBefore);
