@@ -210,6 +210,9 @@ QCoro::Task<void> ApiService::logoutCurrentSession() {
             co_await pending->wait();
         } catch (...) {
         }
+        if (!self) {
+            co_return;
+        }
     }
     // The newest refresh token the store knows.
     const std::optional<AppSession> session = co_await sessions.load();
