@@ -548,9 +548,10 @@ private slots:
         QPointer<MacosShell> adminShell;
         if (signOut) {
             auto logout = captureTask(gate().logout());
-            // The reply lands after a sign-out that did not wait for it would have ended.
-            QTest::qWaitFor([this] { return gate().state() == MacosSessionGate::State::signedOut; },
-                            500);
+            // The sign-out waits for the renewal; the reply lands after one that did not wait
+            // would have ended.
+            QVERIFY(!QTest::qWaitFor(
+                [this] { return gate().state() == MacosSessionGate::State::signedOut; }, 500));
             server->arrive(u"renewal"_qs);
             QVERIFY(awaitTask(std::move(logout)).succeeded());
         } else {
