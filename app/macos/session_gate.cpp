@@ -156,6 +156,12 @@ void MacosSessionGate::onSessionExpired(quint64 endedEpoch) {
 }
 
 QCoro::Task<void> MacosSessionGate::logout() {
+    // One sign-out at a time: while one runs, the shell's reads of the ending session are
+    // refused, and the shell's own sign-out that follows would only revoke the same token
+    // again (and could still be on its way when the gate ends).
+    if (signingOut_ > 0) {
+        co_return;
+    }
     QPointer<MacosSessionGate> self(this);
     ++signingOut_;
     try {

@@ -39,7 +39,8 @@ public:
     // Why the last restore failed, shown on the login screen; empty when it did not.
     const QString& restoreError() const { return restoreError_; }
 
-    // The shell's sign-out: tells the server, clears the store, shows the login screen.
+    // The shell's sign-out: tells the server, clears the store, shows the login screen. A
+    // call while a sign-out runs does nothing.
     QCoro::Task<void> logout();
     // The shell's adoption of a changed session (a profile edit): stores the user and keeps
     // the shell with the new session. Does nothing once the session has ended or while it is
