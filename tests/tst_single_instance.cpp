@@ -311,8 +311,10 @@ private slots:
         QLocalSocket stranger;
         stranger.connectToServer(socketPath);
         QVERIFY(stranger.waitForConnected(2000));
+        // The instance may close the connection before the line has gone out: it does not
+        // read from another user at all.
         stranger.write("raise\n");
-        QVERIFY(stranger.waitForBytesWritten(2000));
+        stranger.waitForBytesWritten(2000);
         QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
         QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 20000);
         const QByteArray refusal = holder.readLine();
