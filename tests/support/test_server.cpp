@@ -299,6 +299,11 @@ void TestServer::stream(const std::shared_ptr<QHttpServerResponder>& responder,
     fill();
 }
 
+void TestServer::arrive(const QString& group) {
+    ++arrivals_[group];
+    releaseHolds();
+}
+
 void TestServer::releaseHolds() {
     const auto ready = [this](const std::shared_ptr<HeldReply>& held) {
         return arrivals_.value(held->reply.group) >= held->reply.hold->count;

@@ -139,6 +139,9 @@ public:
     const QList<RecordedRequest>& requests() const { return requests_; }
     // How many requests of `group` have arrived.
     int arrivals(const QString& group) const { return arrivals_.value(group); }
+    // Counts one arrival of `group` from the test itself: releases the replies held for it,
+    // for a test that holds a reply until it has done something in between.
+    void arrive(const QString& group);
     // How many held replies were answered because their limit ran out, not their group.
     int expiredHolds() const { return expiredHolds_; }
     // Streamed bodies: the bytes handed to the connections so far, how many streams are
