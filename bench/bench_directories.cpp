@@ -4,7 +4,7 @@
 //
 // The participants are generated with a fixed seed so that every run measures the same data.
 
-#include "macos/components/card_grid.h"
+#include "macos/components/card_grid_view.h"
 #include "macos/pages/participant_page.h"
 #include "support/page_frame.h"
 #include "windows/windows_models.h"
@@ -103,7 +103,7 @@ QList<WindowsParticipant> freshCopy(const QList<WindowsParticipant>& list, qint6
     return fresh;
 }
 
-// The first time the page is shown: every card measured, the cards in sight made and painted.
+// The first time the page is shown: every card measured, the cards in sight painted.
 void firstBuildAndPaint(benchmark::State& state) {
     std::unique_ptr<Window> window;
     qint64 loads = 0;
@@ -120,8 +120,8 @@ void firstBuildAndPaint(benchmark::State& state) {
         state.SkipWithError("the frame shows no card");
     }
     state.counters["participants"] = participantCount;
-    state.counters["card widgets"] =
-        window ? static_cast<double>(window->page->grid()->shownIndices().size()) : 0;
+    state.counters["widgets"] =
+        window ? static_cast<double>(window->page->findChildren<QWidget*>().size()) : 0;
 }
 BENCHMARK(firstBuildAndPaint)->Unit(benchmark::kMillisecond);
 
@@ -160,7 +160,7 @@ BENCHMARK(searchKeystroke)->Unit(benchmark::kMillisecond);
 void reloadInPlace(benchmark::State& state) {
     Window window(participants());
     window.paint();
-    QScrollBar* bar = window.page->grid()->verticalScrollBar();
+    QScrollBar* bar = window.page->view()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     window.paint();
     for (auto _ : state) {
@@ -177,11 +177,11 @@ void reloadInPlace(benchmark::State& state) {
 }
 BENCHMARK(reloadInPlace)->Unit(benchmark::kMillisecond);
 
-// Scrolling one screen further and painting it: the cards that come into sight are made.
+// Scrolling one screen further and painting it: the cards that come into sight are painted.
 void scrollOnePage(benchmark::State& state) {
     Window window(participants());
     window.paint();
-    QScrollBar* bar = window.page->grid()->verticalScrollBar();
+    QScrollBar* bar = window.page->view()->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
         bar->setValue(next > bar->maximum() ? 0 : next);
@@ -191,8 +191,8 @@ void scrollOnePage(benchmark::State& state) {
 }
 BENCHMARK(scrollOnePage)->Unit(benchmark::kMillisecond);
 
-// Painting the cards in sight again, with nothing made or measured: what a frame costs once
-// the cards exist (hover, a theme switch).
+// Painting the cards in sight again, with nothing measured: what a frame costs once the
+// cards are laid out (hover, a theme switch).
 void repaintInPlace(benchmark::State& state) {
     Window window(participants());
     window.paint();

@@ -37,11 +37,22 @@ int main(int argc, char* argv[]) {
 
     // One instance per user: a second start brings the running window to the front and ends.
     SingleInstance instance(SingleInstance::defaultDirectory());
-    if (instance.claim() == SingleInstance::Role::secondary) {
+    switch (instance.claim()) {
+    case SingleInstance::Role::secondary:
         if (!instance.requestRaise()) {
-            QTextStream(stderr) << "kestrel: Kestrel sudah berjalan.\n";
+            QTextStream(stderr) << "kestrel: " << instance.lockProblem() << '\n';
         }
         return 0;
+    case SingleInstance::Role::blocked:
+        QTextStream(stderr) << "kestrel: " << instance.lockProblem() << '\n';
+        return 1;
+    case SingleInstance::Role::unguarded:
+        if (!instance.lockProblem().isEmpty()) {
+            QTextStream(stderr) << "kestrel: " << instance.lockProblem() << '\n';
+        }
+        break;
+    case SingleInstance::Role::primary:
+        break;
     }
 
     ServerSettings settings;

@@ -5,6 +5,7 @@
 #include "windows/windows_models.h"
 
 #include <QTest>
+#include <QTimer>
 
 // The client's API layer against the demo server, end to end over real HTTPS: sign-in per
 // staff role, each role's reads, the two writes seen in the next read, and a token that
@@ -118,6 +119,35 @@ private slots:
         QVERIFY(stored && stored->accessToken);
         QVERIFY(*stored->accessToken != token);
         QVERIFY(stored->hasFreshAccessToken());
+    }
+
+    // A sign-out right after a read with an expired token started its renewal: whichever
+    // reply comes first, no refresh token of the session is left that the server would renew,
+    // and nothing of it is stored.
+    void signOutDuringARenewalLeavesNoUsableToken() {
+        const int usableBefore = server->usableRefreshTokens();
+        const QString token = signIn(QStringLiteral("mentor"));
+        QCOMPARE(server->usableRefreshTokens(), usableBefore + 1);
+        server->advanceClock(server->tokenLifetime() + 5);
+        // The sign-out starts in the first turn of the event loop that finds the renewal on
+        // its way.
+        std::optional<QCoro::Task<TaskOutcome<void>>> logout;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (api->hasPendingRefresh()) {
+                watch.stop();
+                logout.emplace(captureTask(api->logoutCurrentSession()));
+            }
+        });
+        watch.start();
+        awaitTask(captureTask(api->assignedLogbooks(token)));
+        QVERIFY(logout);
+        QVERIFY(awaitTask(std::move(*logout)).succeeded());
+        QTRY_VERIFY(!api->hasPendingRefresh());
+
+        QCOMPARE(server->usableRefreshTokens(), usableBefore);
+        QCOMPARE(awaitTask(sessions->load()), std::nullopt);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,6 +31,15 @@ AppUser storedUser() {
     user.name = QStringLiteral("Sari");
     user.email = QStringLiteral("sari@example.id");
     user.role = UserRole::mentor;
+    return user;
+}
+
+// An account other than the stored one, signing in on the same computer.
+AppUser otherUser() {
+    AppUser user;
+    user.id = 9;
+    user.name = QStringLiteral("Budi");
+    user.role = UserRole::admin;
     return user;
 }
 
@@ -695,6 +705,104 @@ private slots:
             }
         }
         QVERIFY(sent[0].header("Content-Type") != sent[1].header("Content-Type"));
+    }
+
+    // A renewal whose reply comes after its session ended (signed out, or another account
+    // signed in) stores and announces nothing, and the refresh token it brings is revoked; the
+    // request that needed it fails with its own 401 and is not repeated.
+    void renewalOutlivedByItsSession_data() {
+        QTest::addColumn<bool>("signOut"); // else another account signs in
+        QTest::newRow("sign-out") << true;
+        QTest::newRow("another account signs in") << false;
+    }
+    void renewalOutlivedByItsSession() {
+        QFETCH(bool, signOut);
+        server->on("POST", api("auth/refresh/"),
+                   renewalReply(fullRenewal).inGroup(u"renewal"_s).heldUntil(2, 10s));
+        server->on("POST", api("auth/logout/"), ScriptedReply::json(200, R"({"success":true})"));
+        store(oldToken, oldRefresh, 3600);
+        QSignalSpy updated(sessions.get(), &SessionService::onSessionUpdated);
+        QSignalSpy expired(sessions.get(), &SessionService::onSessionExpired);
+        auto read = captureTask(service->assignedLogbooks(oldToken));
+        QTRY_COMPARE(server->arrivals(u"renewal"_s), 1);
+
+        std::optional<QCoro::Task<TaskOutcome<void>>> logout;
+        if (signOut) {
+            logout.emplace(captureTask(service->logoutCurrentSession()));
+        } else {
+            awaitTask(sessions->save(3600, u"segar-lain"_s, u"akses-lain"_s, otherUser()));
+        }
+        server->arrive(u"renewal"_s);
+        const HttpOutcome outcome = awaitTask(std::move(read));
+        if (logout) {
+            QVERIFY(awaitTask(std::move(*logout)).succeeded());
+        }
+
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
+        QCOMPARE(server->requestsTo(api("logbook/assigned/")).size(), qsizetype(1));
+        QCOMPARE(server->requestsTo(api("auth/refresh/")).size(), qsizetype(1));
+        QStringList revoked;
+        QTRY_VERIFY(!service->hasPendingRefresh());
+        for (const RecordedRequest& request : server->requestsTo(api("auth/logout/"))) {
+            revoked << QString::fromStdString(request.json().value("refresh_token", ""));
+        }
+        QVERIFY2(revoked.contains(newRefresh), qPrintable(revoked.join(u',')));
+        const std::optional<AppSession> stored = awaitTask(sessions->load());
+        if (signOut) {
+            QCOMPARE(stored, std::nullopt);
+        } else {
+            QVERIFY(stored);
+            QCOMPARE(stored->accessToken, std::optional<QString>(u"akses-lain"_s));
+            QCOMPARE(stored->refreshToken, std::optional<QString>(u"segar-lain"_s));
+            QCOMPARE(stored->user.id, otherUser().id);
+            QVERIFY(!revoked.contains(u"segar-lain"_s));
+        }
+        // Whatever was announced is the new account's sign-in, never the renewed session.
+        QTest::qWait(50); // an announcement would have been delivered by now
+        for (const QList<QVariant>& event : std::as_const(updated)) {
+            QVERIFY(event.at(0).value<AppSession>().accessToken != newToken);
+        }
+        QCOMPARE(expired.size(), 0);
+    }
+
+    // A request of an ended session rejected with 401 is not repeated with the token of the
+    // session signed in now: a grade sent for one account is never stored as another's.
+    void rejectionOfAnEndedSessionIsNotRepeated() {
+        server->on("POST", api("logbook/nilai/"),
+                   ScriptedReply::json(401, R"({"message":"Token tidak valid"})")
+                       .inGroup(u"grade"_s)
+                       .heldUntil(2, 10s));
+        store(oldToken, oldRefresh, 3600);
+        auto grade = captureTask(
+            service->gradeLogbook(oldToken, 42, QStringLiteral("A"), 5, QStringLiteral("Baik")));
+        QTRY_COMPARE(server->arrivals(u"grade"_s), 1);
+        awaitTask(sessions->save(3600, u"segar-lain"_s, u"akses-lain"_s, otherUser()));
+        server->arrive(u"grade"_s);
+        const HttpOutcome outcome = awaitTask(std::move(grade));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->statusCode(), std::optional<int>(401));
+        QCOMPARE(server->requestsTo(api("logbook/nilai/")).size(), qsizetype(1));
+        QVERIFY(server->requestsTo(api("auth/refresh/")).isEmpty());
+    }
+
+    // A read whose session ended while it was on its way leaves no memory of its reply: the
+    // same bytes read for the next session are read afresh.
+    void readOfAnEndedSessionIsNotRemembered() {
+        const QByteArray body = R"({"data":{"logbooks":[{"id":3,"title":"Kerja"}]}})";
+        server->on("GET", api("logbook/assigned/"),
+                   ScriptedReply::json(200, body).inGroup(u"read"_s).heldUntil(2, 10s));
+        store(newToken, newRefresh, 3600);
+        auto first = captureTask(service->assignedLogbookRecords(newToken));
+        QTRY_COMPARE(server->arrivals(u"read"_s), 1);
+        awaitTask(sessions->save(3600, u"segar-lain"_s, u"akses-lain"_s, otherUser()));
+        server->arrive(u"read"_s);
+        const auto ended = awaitTask(std::move(first));
+        QVERIFY(ended.value);
+        const auto again = waitOutcome(service->assignedLogbookRecords(u"akses-lain"_s));
+        QVERIFY(again.value);
+        QCOMPARE(again.value->logbooks, ended.value->logbooks);
+        QVERIFY(again.value->logbooks.constData() != ended.value->logbooks.constData());
     }
 
 private:

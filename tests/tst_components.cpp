@@ -1,11 +1,13 @@
 #include "macos/components/components.h"
 #include "macos/components/image_loader.h"
+#include "macos/shell/sidebar_profile.h"
 #include "macos/style/accessibility_settings.h"
 #include "macos/style/theme.h"
 #include "platform/accessibility_channel.h"
 #include "platform/accessibility_settings_reader.h"
 #include "platform/method_channel.h"
 #include "support/session_fixture.h"
+#include "support/test_server.h"
 #include "windows/windows_models.h"
 
 #include <QAccessible>
@@ -48,7 +50,8 @@ QByteArray pngBytes(const QColor& color) {
     return bytes;
 }
 
-// A real photo host on 127.0.0.1 that counts requests and remembers their headers.
+// A real photo host on 127.0.0.1 (over TLS, with the test servers' certificate) that counts
+// requests and remembers their headers.
 struct PhotoServer {
     QHttpServer server;
     quint16 port = 0;
@@ -65,10 +68,11 @@ struct PhotoServer {
             ++hits;
             return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("halo"));
         });
+        server.sslSetup(TestServer::certificate(), TestServer::privateKey());
         port = server.listen(QHostAddress::LocalHost, 0);
     }
     QUrl url(const QString& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+        return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path));
     }
 };
 
@@ -239,6 +243,15 @@ class TestComponents : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        ImageLoader::instance().setExtraCaCertificates({TestServer::certificate()});
+    }
+
+    void cleanupTestCase() {
+        // Its network connections close while the application still exists.
+        delete &ImageLoader::instance();
+    }
+
     void init() {
         switchPalette(lightPalette());
         qputenv("KESTREL_REDUCE_MOTION", "0");
@@ -823,7 +836,7 @@ private slots:
     }
 
     // The whole catalogue in both themes: the page background and the cards take the
-    // theme's colours on a live switch. KESTREL_GALLERY_DIR keeps the pictures for review.
+    // theme's colours on a live switch. KESTREL_RENDER_DIR keeps the pictures for review.
     void galleryRecoloursLive() {
         MacosAccessibilitySettings settings;
         std::unique_ptr<QWidget> gallery(buildGallery(&settings));
@@ -835,7 +848,7 @@ private slots:
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QApplication::sendEvent(hovered, &enter);
         QTRY_COMPARE(hovered->hoverProgress(), 1.0);
-        const QString directory = qEnvironmentVariable("KESTREL_GALLERY_DIR");
+        const QString directory = qEnvironmentVariable("KESTREL_RENDER_DIR");
         for (const bool dark : {false, true}) {
             switchPalette(dark ? darkPalette() : lightPalette());
             const QImage image = gallery->grab().toImage();

@@ -1,10 +1,14 @@
 #include "demo_server/demo_server.h"
-#include "macos/components/card_grid.h"
+#include "macos/components/card_grid_view.h"
 #include "macos/components/components.h"
 #include "macos/components/image_loader.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/photo_viewer.h"
+#include "macos/pages/mentor_card_delegate.h"
+#include "macos/pages/mentor_list_model.h"
 #include "macos/pages/mentor_page.h"
+#include "macos/pages/participant_card_delegate.h"
+#include "macos/pages/participant_list_model.h"
 #include "macos/pages/participant_page.h"
 #include "macos/sheets/detail_sheets.h"
 #include "macos/style/accessibility_settings.h"
@@ -19,7 +23,7 @@
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -102,25 +106,38 @@ QStringList valuesOf(const QList<ProfileField*>& fields) {
     return values;
 }
 
-QStringList chipTextsOf(const ParticipantCard* card) {
-    QStringList texts;
-    for (const ValueChip* chip : card->chips()) {
-        texts << chip->text();
-    }
-    return texts;
+// What the card of `row` shows: the model's text in `role`.
+QVariant shown(const CardGridPage& page, int row, int role) {
+    return page.view()->model()->index(row, 0).data(role);
 }
 
-QStringList infoTextsOf(const MentorCard* card) {
-    QStringList texts;
-    for (const InfoLine* line : card->infoLines()) {
-        texts << line->text();
-    }
-    return texts;
+// A spot on the card of `row` away from the avatar, in the view's viewport.
+QPoint plainSpot(const CardGridPage& page, int row) {
+    const QRect card = page.view()->cardRect(row);
+    return QPoint(card.left() + card.width() * 3 / 4, card.bottom() - 4);
 }
 
-// The card's centre, away from the avatar, in the card's coordinates.
-QPoint plainSpot(const HoverCard* card) {
-    return QPoint(card->width() * 3 / 4, card->height() - 14);
+void clickCard(const CardGridPage& page, int row) {
+    QTest::mouseClick(page.view()->viewport(), Qt::LeftButton, {}, plainSpot(page, row));
+}
+
+// The layout of a card as painted now.
+ParticipantCardGeometry geometryOf(const ParticipantPage& page, int row) {
+    return page.delegate()->geometry(page.model()->index(row, 0), page.view()->cardRect(row));
+}
+MentorCardGeometry geometryOf(const MentorPage& page, int row) {
+    return page.delegate()->card(page.model()->index(row, 0), page.view()->cardRect(row)).geometry;
+}
+
+// The first entry whose card is (at least partly) in sight.
+int firstInSight(const CardGridPage& page) {
+    const int rows = page.view()->model()->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (page.view()->cardRect(row).bottom() >= 0) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -153,13 +170,13 @@ private slots:
     void columnsFollowTheWidth() {
         QFETCH(int, width);
         QFETCH(int, columns);
-        QCOMPARE(CardGrid::columnsForWidth(width), columns);
+        QCOMPARE(CardGridView::columnsForWidth(width), columns);
 
         Window window(QSize(width, 700));
         ParticipantPage page(participants(7), &window.scope);
         page.setGeometry(0, 0, width, 700);
         page.show();
-        CardGrid* grid = page.grid();
+        CardGridView* grid = page.view();
         QCOMPARE(grid->columns(), columns);
         // Cards of equal width, 14 apart in a row and between rows, in list order.
         const QRect first = grid->cardRect(0);
@@ -167,14 +184,14 @@ private slots:
             const QRect card = grid->cardRect(i);
             QCOMPARE(card.top(), first.top());
             QVERIFY(qAbs(card.width() - first.width()) <= 1);
-            QCOMPARE(card.left() - grid->cardRect(i - 1).right() - 1, CardGrid::spacing);
+            QCOMPARE(card.left() - grid->cardRect(i - 1).right() - 1, CardGridView::spacing);
         }
         int rowBottom = 0;
         for (int i = 0; i < columns; ++i) {
             rowBottom = std::max(rowBottom, grid->cardRect(i).bottom());
         }
         QCOMPARE(grid->cardRect(columns).left(), first.left());
-        QCOMPARE(grid->cardRect(columns).top() - rowBottom - 1, CardGrid::spacing);
+        QCOMPARE(grid->cardRect(columns).top() - rowBottom - 1, CardGridView::spacing);
         // The cards fill the width the grid gives them, the spacing taken out.
         const int used = grid->cardRect(columns - 1).right() + 1 - first.left();
         QVERIFY(used <= grid->viewport()->width());
@@ -228,42 +245,47 @@ private slots:
         mentorPage.setGeometry(0, 0, width, 2000);
         mentorPage.show();
         QCoreApplication::processEvents();
+        // Every card box is as tall as its content laid out at its width: the last part of
+        // the card ends one inset above the box's bottom.
         for (int i = 0; i < list.size(); ++i) {
-            ParticipantCard* card = page.card(i);
-            QVERIFY(card);
-            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+            const QRect card = page.view()->cardRect(i);
+            QVERIFY(!card.isEmpty());
+            QCOMPARE(qRound(geometryOf(page, i).checkOut.bottom()) + 14, card.bottom() + 1);
         }
         for (int i = 0; i < mentors.size(); ++i) {
-            MentorCard* card = mentorPage.card(i);
-            QVERIFY(card);
-            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+            const QRect card = mentorPage.view()->cardRect(i);
+            QVERIFY(!card.isEmpty());
+            const MentorCardGeometry g = geometryOf(mentorPage, i);
+            QCOMPARE(g.info.size(), 3 + (i > 0 ? 1 : 0));
+            QVERIFY(g.info.last().icon.bottom() + 7 + 14 <= card.bottom() + 1);
         }
-        // The long name takes two lines, the short one.
-        QCOMPARE(page.card(1)->nameLabel()->visibleLines(page.card(1)->nameLabel()->width()).size(),
-                 2);
-        QVERIFY(page.grid()->cardRect(1).height() > page.grid()->cardRect(0).height() ||
-                page.grid()->columns() > 1);
+        // The long name takes two lines, the short one and the blank-padded one one, the one
+        // with a line break two.
+        QCOMPARE(geometryOf(page, 0).heading.nameLines.count, 1);
+        QCOMPARE(geometryOf(page, 1).heading.nameLines.count, 2);
+        QCOMPARE(geometryOf(page, 4).heading.nameLines.count, 1);
+        QCOMPARE(geometryOf(page, 5).heading.nameLines.count, 2);
+        QCOMPARE(geometryOf(mentorPage, 1).info.at(1).lines.count, 2);
+        QVERIFY(page.view()->cardRect(1).height() > page.view()->cardRect(0).height() ||
+                page.view()->columns() > 1);
     }
 
-    // 10,000 participants make only the cards in sight; scrolling makes the next ones.
-    void onlyTheCardsInSightExist() {
+    // 10,000 participants make no widget per card: the cards are painted rows, and the grid
+    // scrolls to the last of them.
+    void noWidgetPerCard() {
         Window window;
         ParticipantPage page(participants(10000), &window.scope);
         page.setGeometry(0, 0, 1100, 800);
         page.show();
-        CardGrid* grid = page.grid();
-        QList<int> shown = grid->shownIndices();
-        QVERIFY(!shown.isEmpty());
-        QCOMPARE(shown.first(), 0);
-        QVERIFY(shown.size() < 40);
+        CardGridView* grid = page.view();
+        QCOMPARE(firstInSight(page), 0);
         QVERIFY(grid->contentHeight() > 100 * grid->viewport()->height());
+        QVERIFY(page.findChildren<QWidget*>().size() < 40);
 
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        shown = grid->shownIndices();
-        QCOMPARE(shown.last(), 9999);
-        QVERIFY(shown.size() < 40);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(page.findChildren<ParticipantCard*>().size() < 40);
+        QVERIFY(grid->viewport()->rect().contains(grid->cardRect(9999)));
+        QVERIFY(firstInSight(page) > 9900);
+        QVERIFY(page.findChildren<QWidget*>().size() < 40);
     }
 
     // ---- participant cards and sheet
@@ -326,18 +348,16 @@ private slots:
         ParticipantPage page({p}, &window.scope);
         page.setGeometry(0, 0, 1000, 700);
         page.show();
-        ParticipantCard* card = page.card(0);
-        QVERIFY(card);
-        QCOMPARE(card->nameLabel()->plainText(), u"Budi Santoso"_qs);
-        QCOMPARE(card->schoolLabel()->plainText(), school.isEmpty() ? u"-"_qs : school);
-        QCOMPARE(card->avatar()->radius(), 23.0);
-        QCOMPARE(card->avatar()->initials(), u"BS"_qs);
-        QCOMPARE(chipTextsOf(card), chips);
-        QCOMPARE(card->checkIn()->label(), u"Datang"_qs);
-        QCOMPARE(card->checkOut()->label(), u"Pulang"_qs);
-        QCOMPARE((QStringList{card->checkIn()->value(), card->checkOut()->value()}), times);
+        QCOMPARE(shown(page, 0, Qt::DisplayRole).toString(), u"Budi Santoso"_qs);
+        QCOMPARE(shown(page, 0, ParticipantListModel::SchoolRole).toString(),
+                 school.isEmpty() ? u"-"_qs : school);
+        QCOMPARE(geometryOf(page, 0).heading.avatar.size(), QSizeF(46, 46));
+        QCOMPARE(shown(page, 0, ParticipantListModel::ChipsRole).toStringList(), chips);
+        QCOMPARE((QStringList{shown(page, 0, ParticipantListModel::CheckInRole).toString(),
+                              shown(page, 0, ParticipantListModel::CheckOutRole).toString()}),
+                 times);
 
-        QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+        clickCard(page, 0);
         auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
         QVERIFY(sheet);
         QCOMPARE(sheet->header()->title(), u"Budi Santoso"_qs);
@@ -375,13 +395,12 @@ private slots:
         MentorPage page({m}, &window.scope);
         page.setGeometry(0, 0, 1000, 700);
         page.show();
-        MentorCard* card = page.card(0);
-        QVERIFY(card);
-        QCOMPARE(card->avatar()->radius(), 25.0);
-        QCOMPARE(card->positionLabel()->plainText(), shownPosition);
-        QCOMPARE(infoTextsOf(card), infoLines);
+        QCOMPARE(geometryOf(page, 0).heading.avatar.size(), QSizeF(50, 50));
+        QCOMPARE(shown(page, 0, MentorListModel::PositionRole).toString(), shownPosition);
+        QCOMPARE(shown(page, 0, MentorListModel::InfoLinesRole).toStringList(), infoLines);
+        QCOMPARE(geometryOf(page, 0).info.size(), infoLines.size());
 
-        QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+        clickCard(page, 0);
         auto* sheet = qobject_cast<MentorDetailsSheet*>(window.topPanel());
         QVERIFY(sheet);
         QCOMPARE(sheet->header()->title(), m.name);
@@ -422,9 +441,8 @@ private slots:
         MentorPage page({m}, &window.scope);
         page.setGeometry(0, 0, 1000, 700);
         page.show();
-        MentorCard* card = page.card(0);
-        QVERIFY(card);
-        QTest::mouseClick(card->avatar(), Qt::LeftButton, {}, card->avatar()->rect().center());
+        const QPoint avatar = geometryOf(page, 0).heading.avatar.center().toPoint();
+        QTest::mouseClick(page.view()->viewport(), Qt::LeftButton, {}, avatar);
         QWidget* panel = window.topPanel();
         QVERIFY(panel);
         if (photo) {
@@ -433,7 +451,7 @@ private slots:
             QCOMPARE(viewer->url(), *photo);
             ModalOverlay::topmost(&window.scope)->finish();
             QTRY_VERIFY(!ModalOverlay::topmost(&window.scope));
-            QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+            clickCard(page, 0);
         }
         auto* sheet = qobject_cast<MentorDetailsSheet*>(window.topPanel());
         QVERIFY(sheet);
@@ -498,7 +516,7 @@ private slots:
         Window window;
         ParticipantPage participantPage({}, &window.scope);
         QVERIFY(participantPage.isShowingEmptyState());
-        QVERIFY(participantPage.grid()->isHidden());
+        QVERIFY(participantPage.view()->isHidden());
         QCOMPARE(participantPage.emptyState()->title(), u"Belum ada peserta"_qs);
         QCOMPARE(participantPage.emptyState()->message(),
                  u"Daftar peserta akan muncul setelah data tersedia."_qs);
@@ -521,12 +539,14 @@ private slots:
 
         page.setParticipants(entriesAt(all, filterParticipants(all, u"tidak ada yang cocok"_qs)));
         QVERIFY(page.isShowingEmptyState());
-        QVERIFY(page.grid()->shownIndices().isEmpty());
+        QVERIFY(page.view()->isHidden());
+        QCOMPARE(page.view()->model()->rowCount(), 0);
 
         page.setParticipants(entriesAt(all, filterParticipants(all, u"nomor 1"_qs)));
         QVERIFY(!page.isShowingEmptyState());
         QCOMPARE(page.participants().size(), 11); // 1, 10 to 19
-        QCOMPARE(page.card(0)->nameLabel()->plainText(), u"Peserta Nomor 1"_qs);
+        QCOMPARE(shown(page, 0, Qt::DisplayRole).toString(), u"Peserta Nomor 1"_qs);
+        QVERIFY(!page.view()->cardRect(0).isEmpty());
 
         const QList<InternshipMentor> mentors{mentor(1), mentor(2)};
         MentorPage mentorPage(mentors, &window.scope);
@@ -541,33 +561,28 @@ private slots:
         ParticipantPage page(list, &window.scope);
         page.setGeometry(0, 0, 1000, 700);
         page.show();
-        CardGrid* grid = page.grid();
+        CardGridView* grid = page.view();
         grid->scrollToCard(1500);
-        const int top = grid->shownIndices().first();
+        const int top = firstInSight(page);
+        QVERIFY(top > 1000);
         const int topY = grid->cardRect(top).top();
         const qint64 topId = list.at(top).id;
 
         list.remove(0, 30); // ten rows fewer above
         page.setParticipants(list);
-        const int moved = grid->shownIndices().first();
+        const int moved = firstInSight(page);
         QCOMPARE(page.participants().at(moved).id, topId);
         QCOMPARE(grid->cardRect(moved).top(), topY);
     }
 
-    // A new list shows its entries in the card widgets already there: every text, the name
-    // assistive technology reads and what a click opens are the new entry's; the same list
-    // again leaves the cards as they are.
-    void keptCardsShowTheirNewEntry() {
+    // A new list shows its entries in the cards in sight: every text, what assistive
+    // technology reads and what a click opens are the new entry's; the same list again leaves
+    // the grid as it is.
+    void newListShowsItsEntries() {
         Window window;
         ParticipantPage page(participants(30), &window.scope);
         page.setGeometry(0, 0, 1000, 700);
         page.show();
-        const QList<int> shown = page.grid()->shownIndices();
-        QVERIFY(shown.size() > 3);
-        QSet<ParticipantCard*> before;
-        for (int index : shown) {
-            before.insert(page.card(index));
-        }
 
         QList<WindowsParticipant> next;
         for (int i = 0; i < 30; ++i) {
@@ -580,67 +595,63 @@ private slots:
             next.append(p);
         }
         page.setParticipants(next);
-        QCOMPARE(page.grid()->shownIndices(), shown);
-        for (int index : shown) {
-            ParticipantCard* card = page.card(index);
-            QVERIFY(before.contains(card));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.view());
+        QVERIFY(list);
+        for (int index = 0; index < 6; ++index) {
             const WindowsParticipant& p = next.at(index);
-            QCOMPARE(card->participant(), p);
-            QCOMPARE(card->nameLabel()->plainText(), p.name);
-            QCOMPARE(card->schoolLabel()->plainText(), p.school.isEmpty() ? u"-"_qs : p.school);
-            QCOMPARE(card->avatar()->initials(), initialsFor(p.name));
-            QCOMPARE(chipTextsOf(card), ParticipantCard::chipTexts(p));
-            QCOMPARE(card->checkIn()->value(), ParticipantCard::timeText(p.checkInTime));
-            QCOMPARE(card->accessibleName(), ParticipantCard::accessibleText(p));
-            QCOMPARE(card->height(), card->heightForWidth(card->width()));
+            QVERIFY(page.view()->viewport()->rect().intersects(page.view()->cardRect(index)));
+            QCOMPARE(shown(page, index, Qt::DisplayRole).toString(), p.name);
+            QCOMPARE(shown(page, index, ParticipantListModel::SchoolRole).toString(),
+                     p.school.isEmpty() ? u"-"_qs : p.school);
+            QCOMPARE(shown(page, index, ParticipantListModel::ChipsRole).toStringList(),
+                     ParticipantListModel::chipTexts(p));
+            QCOMPARE(shown(page, index, ParticipantListModel::CheckInRole).toString(),
+                     ParticipantListModel::timeText(p.checkInTime));
+            QCOMPARE(list->child(index)->text(QAccessible::Name),
+                     ParticipantListModel::accessibleText(p));
         }
-        ParticipantCard* third = page.card(shown.at(2));
-        QTest::mouseClick(third, Qt::LeftButton, {}, plainSpot(third));
+        clickCard(page, 2);
         auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
         QVERIFY(sheet);
-        QCOMPARE(sheet->header()->title(), next.at(shown.at(2)).name);
+        QCOMPARE(sheet->header()->title(), next.at(2).name);
         ModalOverlay::topmost(&window.scope)->finish();
 
         // The same records from a new reply: nothing is laid out or shown again.
         const QList<WindowsParticipant> same(next.cbegin(), next.cend());
-        page.grid()->verticalScrollBar()->setValue(40);
-        const int offset = page.grid()->verticalScrollBar()->value();
+        page.view()->verticalScrollBar()->setValue(40);
+        const int offset = page.view()->verticalScrollBar()->value();
+        QSignalSpy reset(page.model(), &QAbstractItemModel::modelReset);
         page.setParticipants(same);
-        QCOMPARE(page.grid()->verticalScrollBar()->value(), offset);
-        QCOMPARE(page.card(shown.at(2)), third);
+        QCOMPARE(page.view()->verticalScrollBar()->value(), offset);
+        QCOMPARE(reset.count(), 0);
     }
 
-    // A kept mentor card gains and loses the certification line with its new entry.
-    void keptMentorCardsFollowTheCertifications() {
+    // A mentor card gains and loses the certification line with its new entry.
+    void newMentorListFollowsTheCertifications() {
         Window window;
         MentorPage page({mentor(1, 0), mentor(2, 3)}, &window.scope);
         page.setGeometry(0, 0, 1000, 700);
         page.show();
-        MentorCard* first = page.card(0);
-        MentorCard* second = page.card(1);
-        QCOMPARE(first->infoLines().size(), 3);
-        QCOMPARE(second->infoLines().size(), 4);
+        QCOMPARE(geometryOf(page, 0).info.size(), 3);
+        QCOMPARE(geometryOf(page, 1).info.size(), 4);
+        QVERIFY(page.view()->cardRect(1).height() > page.view()->cardRect(0).height());
 
         InternshipMentor withPhoto = mentor(4, 0);
         withPhoto.position.clear();
         withPhoto.profilePhoto = u"https://127.0.0.1:1/foto.jpg"_qs;
         page.setMentors({mentor(3, 2), withPhoto});
-        QCOMPARE(page.card(0), first);
-        QCOMPARE(page.card(1), second);
-        QCOMPARE(infoTextsOf(first),
+        QCOMPARE(shown(page, 0, MentorListModel::InfoLinesRole).toStringList(),
                  (QStringList{u"Teknologi Informasi"_qs, u"mentor3@kestrel.test"_qs, u"08113"_qs,
                               u"2 sertifikasi"_qs}));
-        QCOMPARE(infoTextsOf(second),
+        QCOMPARE(shown(page, 1, MentorListModel::InfoLinesRole).toStringList(),
                  (QStringList{u"Teknologi Informasi"_qs, u"mentor4@kestrel.test"_qs, u"08114"_qs}));
-        QCOMPARE(second->positionLabel()->plainText(), u"Mentor"_qs);
-        QCOMPARE(second->avatar()->photoUrl(), withPhoto.profilePhoto);
-        QCOMPARE(second->accessibleName(), MentorCard::accessibleText(withPhoto));
-        for (MentorCard* card : {first, second}) {
-            QCoreApplication::processEvents();
-            QCOMPARE(card->height(), card->heightForWidth(card->width()));
-        }
+        QCOMPARE(shown(page, 1, MentorListModel::PositionRole).toString(), u"Mentor"_qs);
+        QCOMPARE(shown(page, 1, Qt::AccessibleTextRole).toString(),
+                 MentorListModel::accessibleText(withPhoto));
+        QCOMPARE(geometryOf(page, 0).info.size(), 4);
+        QCOMPARE(geometryOf(page, 1).info.size(), 3);
+        QVERIFY(page.view()->cardRect(0).height() > page.view()->cardRect(1).height());
     }
-
     // ---- assistive technology and keyboard
 
     void cardsReadTheirWholeText() {
@@ -650,9 +661,12 @@ private slots:
         ParticipantPage page({p}, &window.scope);
         page.setGeometry(0, 0, 1000, 700);
         page.show();
-        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(page.card(0));
-        QVERIFY(card);
-        QCOMPARE(card->role(), QAccessible::Button);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.view());
+        QVERIFY(list);
+        QCOMPARE(list->text(QAccessible::Name), u"Peserta"_qs);
+        QCOMPARE(list->childCount(), 1);
+        QAccessibleInterface* card = list->child(0);
+        QCOMPARE(card->role(), QAccessible::ListItem);
         QCOMPARE(card->text(QAccessible::Name),
                  u"Siti Nur Aisyah, SMK Negeri 5 Bandung, 85% hadir, Nilai A, 4.5 ★, Datang 07:55, "
                  "Pulang --:--"_qs);
@@ -663,9 +677,10 @@ private slots:
         MentorPage mentorPage({m}, &window.scope);
         mentorPage.setGeometry(0, 0, 1000, 700);
         mentorPage.show();
-        QAccessibleInterface* mentorCard =
-            QAccessible::queryAccessibleInterface(mentorPage.card(0));
-        QCOMPARE(mentorCard->role(), QAccessible::Button);
+        QAccessibleInterface* mentorList = QAccessible::queryAccessibleInterface(mentorPage.view());
+        QCOMPARE(mentorList->text(QAccessible::Name), u"Daftar Mentor"_qs);
+        QAccessibleInterface* mentorCard = mentorList->child(0);
+        QCOMPARE(mentorCard->role(), QAccessible::ListItem);
         QCOMPARE(mentorCard->text(QAccessible::Name),
                  u"Mentor Nomor 2, Mentor, Teknologi Informasi, -, 08112, 3 sertifikasi"_qs);
     }
@@ -684,32 +699,32 @@ private slots:
         page.show();
         window.scope.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window.scope));
-        CardGrid* grid = page.grid();
+        CardGridView* grid = page.view();
         QCOMPARE(grid->columns(), 3);
         grid->focusCard(0);
-        QTRY_VERIFY(page.card(0)->hasFocus());
-        const auto press = [grid](Qt::Key key) {
-            QTest::keyClick(grid->cardWidget(grid->currentIndex()), key);
-        };
+        QTRY_VERIFY(grid->hasFocus());
+        QVERIFY(grid->showsFocusRing(0));
+        const auto press = [grid](Qt::Key key) { QTest::keyClick(grid, key); };
+        const auto current = [grid] { return grid->currentIndex().row(); };
 
         press(Qt::Key_Right);
-        QCOMPARE(grid->currentIndex(), 1);
+        QCOMPARE(current(), 1);
         press(Qt::Key_Down);
-        QCOMPARE(grid->currentIndex(), 4);
+        QCOMPARE(current(), 4);
         press(Qt::Key_Left);
-        QCOMPARE(grid->currentIndex(), 3);
+        QCOMPARE(current(), 3);
         press(Qt::Key_Up);
-        QCOMPARE(grid->currentIndex(), 0);
+        QCOMPARE(current(), 0);
         press(Qt::Key_Up); // the first row has nothing above
-        QCOMPARE(grid->currentIndex(), 0);
-        QVERIFY(page.card(0)->hasFocus());
-        // Far down the list: the card is made, scrolled into view and focused.
+        QCOMPARE(current(), 0);
+        QVERIFY(grid->showsFocusRing(0));
+        // Far down the list: the card is scrolled into view and shows the focus ring.
         press(Qt::Key_End);
-        QCOMPARE(grid->currentIndex(), 399);
-        QVERIFY(page.card(399));
-        QVERIFY(page.card(399)->hasFocus());
+        QCOMPARE(current(), 399);
+        QVERIFY(grid->showsFocusRing(399));
+        QVERIFY(!grid->showsFocusRing(0));
         QVERIFY(grid->viewport()->rect().contains(grid->cardRect(399)));
-        QVERIFY(!page.card(0));
+        QVERIFY(!grid->viewport()->rect().intersects(grid->cardRect(0)));
 
         press(Qt::Key(key));
         auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
@@ -758,9 +773,9 @@ private slots:
         page->show();
         QCoreApplication::processEvents();
         const QImage image = window.scope.grab().toImage();
-        const QRect box = page->grid()->cardRect(0).translated(page->grid()->viewport()->pos());
-        QCOMPARE(image.pixelColor(box.bottomRight() - QPoint(4, 4)), surface(page->card(0)));
-        QCOMPARE(isDark(page->card(0)), dark);
+        const QRect box = page->view()->cardRect(0).translated(page->view()->viewport()->pos());
+        QCOMPARE(image.pixelColor(box.bottomRight() - QPoint(4, 4)), surface(page->view()));
+        QCOMPARE(isDark(page->view()), dark);
         save(&window.scope, u"participants"_qs);
         // Once the sheet has faded in.
         QWidget* participantSheet = showParticipantDetails(&window.scope, list.at(2))->panel();
@@ -810,9 +825,8 @@ private slots:
         ParticipantPage participantPage(people, &window.scope);
         participantPage.setGeometry(0, 0, 1000, 800);
         participantPage.show();
-        ParticipantCard* card = participantPage.card(1);
-        QVERIFY(card);
-        QTest::mouseClick(card, Qt::LeftButton, {}, plainSpot(card));
+        QVERIFY(!participantPage.view()->cardRect(1).isEmpty());
+        clickCard(participantPage, 1);
         auto* sheet = qobject_cast<ParticipantDetailsSheet*>(window.topPanel());
         QVERIFY(sheet);
         QCOMPARE(sheet->header()->title(), people.at(1).name);
@@ -835,10 +849,9 @@ private slots:
             ++withCertifications;
         }
         const int index = static_cast<int>(withCertifications);
-        mentorPage.grid()->scrollToCard(index);
-        MentorCard* mentorCard = mentorPage.card(index);
-        QVERIFY(mentorCard);
-        QTest::mouseClick(mentorCard, Qt::LeftButton, {}, plainSpot(mentorCard));
+        mentorPage.view()->scrollToCard(index);
+        QVERIFY(mentorPage.view()->viewport()->rect().contains(plainSpot(mentorPage, index)));
+        clickCard(mentorPage, index);
         auto* mentorSheet = qobject_cast<MentorDetailsSheet*>(window.topPanel());
         QVERIFY(mentorSheet);
         QCOMPARE(mentorSheet->header()->title(), mentors.at(index).name);

@@ -1,3 +1,4 @@
+#include "macos/common/request_error_message.h"
 #include "services/async_fifo_gate.h"
 #include "services/http_client.h"
 #include "support/task_outcome.h"
@@ -335,6 +336,76 @@ private slots:
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->statusCode(), std::optional<int>(302));
         QVERIFY(other.requests().isEmpty());
+    }
+
+    // A reply body larger than the client takes fails the request like a lost connection,
+    // whether its length is announced or not; one of exactly that size is taken whole.
+    void refusesRepliesLargerThanItsLimit_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("at the limit, announced") << qint64(4096) << true << true;
+        QTest::newRow("at the limit, not announced") << qint64(4096) << false << true;
+        QTest::newRow("one byte over, announced") << qint64(4097) << true << false;
+        QTest::newRow("one byte over, not announced") << qint64(4097) << false << false;
+        QTest::newRow("error reply over the limit") << qint64(100000) << true << false;
+    }
+    void refusesRepliesLargerThanItsLimit() {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, announced);
+        QFETCH(bool, taken);
+        ScriptedReply reply = ScriptedReply::streamed("text/plain", "awal ", bytes, announced, 'x');
+        if (bytes > 50000) {
+            reply.status = 500;
+        }
+        server.on("GET", QStringLiteral("/base/big/"), reply);
+        HttpClientOptions options = optionsFor(server);
+        options.maximumReplyBytes = 4096;
+        HttpClient client(options);
+        const HttpOutcome outcome = waitOutcome(client.get(QStringLiteral("big/")));
+        if (taken) {
+            QVERIFY2(outcome.value, outcome.failure ? qPrintable(outcome.failure->message()) : "");
+            const std::string text = outcome.value->data.get<std::string>();
+            QCOMPARE(qint64(text.size()), bytes);
+            QVERIFY(text.starts_with("awal x"));
+            return;
+        }
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->kind(), HttpFailureKind::connectionError);
+        QVERIFY(!outcome.failure->reply());
+        QCOMPARE(outcome.failure->description(), QStringLiteral("Balasan server terlalu besar."));
+        QCOMPARE(requestErrorMessage(*outcome.failure),
+                 QStringLiteral("Balasan server terlalu besar."));
+    }
+
+    // With the client's own limit (128 MiB), a server that keeps sending is cut off: by the
+    // announced length before the body is taken, otherwise once the limit is passed. The
+    // client never takes (and so never holds) the rest of the body.
+    void stopsTakingAnEndlessReplyAtTheLimit_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("announced") << true;
+        QTest::newRow("not announced") << false;
+    }
+    void stopsTakingAnEndlessReplyAtTheLimit() {
+        QFETCH(bool, announced);
+        QCOMPARE(HttpClientOptions().maximumReplyBytes, qint64(128) * 1024 * 1024);
+        constexpr qint64 slack = 32 * 1024 * 1024;
+        const qint64 whole = 4 * maximumReplyBytes;
+        server.on("GET", QStringLiteral("/base/endless/"),
+                  ScriptedReply::streamed("application/json", R"({"data":{"participants":[)", whole,
+                                          announced));
+        const qint64 before = server.streamedOut();
+        HttpClient client(optionsFor(server));
+        const HttpOutcome outcome = waitOutcome(client.get(QStringLiteral("endless/")));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->kind(), HttpFailureKind::connectionError);
+        QCOMPARE(requestErrorMessage(*outcome.failure),
+                 QStringLiteral("Balasan server terlalu besar."));
+        QTRY_COMPARE(server.activeStreams(), 0);
+        const qint64 sent = server.streamedOut() - before;
+        QVERIFY2(sent < (announced ? slack : maximumReplyBytes + slack),
+                 qPrintable(QString::number(sent)));
+        QVERIFY(server.cutStreams() > 0);
     }
 
     // Failures reach the hook one at a time; the hook can turn a failure into a success or

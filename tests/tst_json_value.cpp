@@ -102,6 +102,44 @@ private slots:
         }
     }
 
+    // Arrays and objects may nest 1024 levels deep; one level more and the text is refused as
+    // unreadable. Brackets inside texts are not nesting.
+    void nestingDeeperThanTheLimitIsRefused_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("read");
+        const auto arrays = [](int depth, const QByteArray& inner) {
+            return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+        };
+        const auto objects = [](int depth) {
+            QByteArray json;
+            for (int i = 0; i < depth; ++i) {
+                json += "{\"a\":";
+            }
+            return json + "1" + QByteArray(depth, '}');
+        };
+        QTest::newRow("1024 arrays") << arrays(1024, "1") << true;
+        QTest::newRow("1025 arrays") << arrays(1025, "1") << false;
+        QTest::newRow("1024 with the innermost empty") << arrays(1023, "[]") << true;
+        QTest::newRow("1025 with the innermost empty") << arrays(1024, "[]") << false;
+        QTest::newRow("1024 objects") << objects(1024) << true;
+        QTest::newRow("1025 objects") << objects(1025) << false;
+        QTest::newRow("brackets inside a text") << "[\"" + QByteArray(5000, '[') + "\"]" << true;
+        QTest::newRow("escaped quote inside a text")
+            << "[\"\\\"" + QByteArray(5000, '{') + "\"]" << true;
+        QTest::newRow("many levels one after another")
+            << "[" + QByteArray(2000, '[').replace("[", "[],") + "1]" << true;
+    }
+    void nestingDeeperThanTheLimitIsRefused() {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, read);
+        const Json value = parseJson(json);
+        QCOMPARE(!value.is_discarded(), read);
+        QCOMPARE(nestsDeeperThan(json, maximumJsonDepth), !read);
+        if (read) {
+            QCOMPARE(compactJson(value), compactJson(Json::parse(json.begin(), json.end())));
+        }
+    }
+
     void realsWithoutJsonFormGiveEmptyText() {
         // Only code can build these; the JSON writer turns them into null, and so does the text.
         QCOMPARE(jsonText(Json(std::numeric_limits<double>::quiet_NaN())), QString());

@@ -498,7 +498,7 @@ private slots:
     }
 
     // The screen in both themes, wide and narrow, with and without an error: the canvas fills
-    // the window and the form (with its error) lies whole inside it. KESTREL_SCREENSHOT_DIR
+    // the window and the form (with its error) lies whole inside it. KESTREL_RENDER_DIR
     // keeps the pictures for review.
     void looks_data() {
         QTest::addColumn<bool>("dark");
@@ -542,7 +542,7 @@ private slots:
         const QImage image = login->grab().toImage();
         QApplication::setPalette(lightPalette());
         QTRY_VERIFY(!login->state().busy());
-        const QString directory = qEnvironmentVariable("KESTREL_SCREENSHOT_DIR");
+        const QString directory = qEnvironmentVariable("KESTREL_RENDER_DIR");
         if (!directory.isEmpty()) {
             image.save(QDir(directory).filePath(
                 QStringLiteral("login-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));

@@ -2,6 +2,7 @@
 #include "macos/components/components.h"
 #include "macos/components/image_loader.h"
 #include "macos/components/spinner.h"
+#include "macos/login/login.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/photo_viewer.h"
 #include "macos/pages/profile_page.h"
@@ -761,12 +762,13 @@ private slots:
         scope.show();
         QTRY_COMPARE(gate->state(), MacosSessionGate::State::signedOut);
 
+        // Signed in through the login screen, the only way in.
         const DemoAccount mentor = demo.account(u"mentor"_qs);
-        const HttpReply signIn = awaitTask(gate->api().login(mentor.email, mentor.password));
-        const Json& data = signIn.data["data"];
-        awaitTask(gate->sessionService().save(
-            data["expires_in"].get<qint64>(), qtText(data["refresh_token"].get<std::string>()),
-            qtText(data["token"].get<std::string>()), AppUser::fromJson(data["user"])));
+        auto* login = gate->currentView()->findChild<MacosLogin*>();
+        QVERIFY(login);
+        login->emailField()->setText(mentor.email);
+        login->passwordField()->setText(mentor.password);
+        login->submit();
         QTRY_COMPARE(gate->state(), MacosSessionGate::State::signedIn);
 
         auto edit = runProfileEditor(gate, *gate->session(), gate->api(), [gate](AppSession s) {

@@ -77,6 +77,25 @@ QStringList sidebarTitles(const MacosShell* shell) {
 const QString gradePath = TestServer::apiPath(QStringLiteral("logbook/nilai/"));
 const QString profilePath = TestServer::apiPath(QStringLiteral("profile/"));
 const QString logoutPath = TestServer::apiPath(QStringLiteral("auth/logout/"));
+const QString loginPath = TestServer::apiPath(QStringLiteral("auth/login/"));
+
+// The reply of a sign-in or a renewal: {"success": true, "data": {...}} with the two tokens and
+// a user of `role` ("role" as the server sends it) and `id`.
+QByteArray tokenReply(const QByteArray& token, const QByteArray& refreshToken,
+                      const QByteArray& role, int id = 7) {
+    return R"({"success":true,"data":{"token":")" + token + R"(","refresh_token":")" +
+           refreshToken + R"(","expires_in":3600,"user":{"id":)" + QByteArray::number(id) +
+           R"(,"name":"Sari Wulandari","role":)" + role + "}}}";
+}
+
+// The refresh tokens the server was asked to revoke.
+QStringList revokedTokens(const TestServer& server) {
+    QStringList revoked;
+    for (const RecordedRequest& request : server.requestsTo(logoutPath)) {
+        revoked << QString::fromStdString(request.json().value("refresh_token", ""));
+    }
+    return revoked;
+}
 
 } // namespace
 
@@ -142,11 +161,8 @@ private slots:
         QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedOut);
         QTRY_VERIFY(!first);
 
-        // ...and a new sign-in (announced by the store) builds a new shell.
-        awaitTask(gate().sessionService().save(3600, QStringLiteral("segar-2"),
-                                               QStringLiteral("akses-2"),
-                                               userWithRole(UserRole::guruPendamping)));
-        QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedIn);
+        // ...and a new sign-in builds a new shell.
+        signIn(tokenReply("akses-2", "segar-2", "4"));
         auto* second = gate().currentView()->findChild<MacosShell*>();
         QVERIFY(second);
         QCOMPARE(second->session().user.role, UserRole::guruPendamping);
@@ -456,8 +472,7 @@ private slots:
             QCOMPARE(window.menuBar()->actions().size(), 1);
             QTRY_COMPARE(window.minimumWidth(), MacosKestrelApp::leastWidth);
             QVERIFY(navigationMenu(window.menuBar()).isEmpty());
-            awaitTask(gate.sessionService().save(3600, QStringLiteral("segar-2"),
-                                                 QStringLiteral("akses-2"), admin));
+            signIn(tokenReply("akses-2", "segar-2", "1"), &gate);
         } else {
             awaitTask(gate.sessionService().updateUser(admin));
         }
@@ -494,7 +509,109 @@ private slots:
         QCOMPARE(window.geometry().size(), frame.size());
     }
 
+    // A sign-out while a renewal is on its way waits for it: the shell does not come back when
+    // its reply lands, nothing is stored, and the refresh token the renewal brought is revoked.
+    // An account that signs in while an ended session's renewal is on its way keeps its store
+    // and its shell.
+    void renewalOutlivedByItsSession_data() {
+        QTest::addColumn<bool>("signOut"); // else the session expires and another signs in
+        QTest::newRow("sign-out") << true;
+        QTest::newRow("another account signs in") << false;
+    }
+    void renewalOutlivedByItsSession() {
+        QFETCH(bool, signOut);
+        server->on("POST", logoutPath, ScriptedReply::json(200, R"({"success":true})"));
+        server->on("POST", refreshTokenPath,
+                   ScriptedReply::json(200, tokenReply("akses-baru", "segar-baru", "3"))
+                       .inGroup(u"renewal"_qs)
+                       .heldUntil(2, 10s));
+        // The mentor's token has expired on the server: the shell's first load needs a renewal.
+        const std::map<QString, QByteArray> bodies{{logbooksPath, logbooksBody()},
+                                                   {mentorParticipantsPath, participantsBody()},
+                                                   {mentorsPath, mentorsBody()}};
+        for (const auto& [path, body] : bodies) {
+            server->on("GET", path, [body](const RecordedRequest& request) {
+                return request.header("Authorization") == "Bearer akses-baru"
+                           ? ScriptedReply::json(200, body)
+                           : ScriptedReply::json(401, R"({"message":"Token kedaluwarsa"})");
+            });
+        }
+        server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody()));
+        storeSession(*store, UserRole::mentor);
+        start();
+        root->resize(1100, 800);
+        root->show();
+        QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedIn);
+        QPointer<MacosShell> mentorShell = gate().shell();
+        QTRY_COMPARE(server->arrivals(u"renewal"_qs), 1);
+
+        QPointer<MacosShell> adminShell;
+        if (signOut) {
+            auto logout = captureTask(gate().logout());
+            // The sign-out waits for the renewal; the reply lands after one that did not wait
+            // would have ended.
+            QVERIFY(!QTest::qWaitFor(
+                [this] { return gate().state() == MacosSessionGate::State::signedOut; }, 500));
+            server->arrive(u"renewal"_qs);
+            QVERIFY(awaitTask(std::move(logout)).succeeded());
+        } else {
+            awaitTask(gate().sessionService().expire());
+            QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedOut);
+            signIn(tokenReply("akses-admin", "segar-admin", "1", 9));
+            adminShell = gate().shell();
+            QVERIFY(adminShell);
+            server->arrive(u"renewal"_qs);
+        }
+        QTRY_VERIFY(!gate().api().hasPendingRefresh());
+        QTest::qWait(50); // an announcement of the renewed session would have arrived by now
+        QTRY_VERIFY(!mentorShell);
+        if (signOut) {
+            QCOMPARE(gate().state(), MacosSessionGate::State::signedOut);
+            QVERIFY(gate().currentView()->findChild<MacosLogin*>());
+            for (const char* key : {"active_session_token", "active_session_refresh_token",
+                                    "active_session_token_expires_at", "active_session_user"}) {
+                QVERIFY2(!store->holds(QString::fromLatin1(key)), key);
+            }
+        } else {
+            QCOMPARE(gate().shell(), adminShell.data());
+            QCOMPARE(gate().session()->accessToken, std::optional<QString>(u"akses-admin"_qs));
+            const auto stored = awaitTask(gate().sessionService().load());
+            QVERIFY(stored);
+            QCOMPARE(stored->accessToken, std::optional<QString>(u"akses-admin"_qs));
+            QCOMPARE(stored->refreshToken, std::optional<QString>(u"segar-admin"_qs));
+            QCOMPARE(stored->user.id, 9);
+            QVERIFY(!revokedTokens(*server).contains(u"segar-admin"_qs));
+        }
+        QTRY_VERIFY(revokedTokens(*server).contains(u"segar-baru"_qs));
+    }
+
+    // A session announced by the store alone does not sign anybody in: that goes only through
+    // the login screen.
+    void storedSessionAloneSignsNobodyIn() {
+        start();
+        QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedOut);
+        QSignalSpy rendered(&gate(), &MacosSessionGate::rendered);
+        awaitTask(gate().sessionService().save(3600, QStringLiteral("segar-2"),
+                                               QStringLiteral("akses-2"),
+                                               userWithRole(UserRole::mentor)));
+        QTest::qWait(50); // the announcement has been delivered by now
+        QCOMPARE(gate().state(), MacosSessionGate::State::signedOut);
+        QCOMPARE(rendered.count(), 0);
+    }
+
 private:
+    // Signs in through the login screen shown, as a user does; the server answers `reply`.
+    void signIn(const QByteArray& reply, MacosSessionGate* on = nullptr) {
+        MacosSessionGate& shown = on ? *on : gate();
+        server->on("POST", loginPath, ScriptedReply::json(200, reply));
+        auto* login = shown.currentView()->findChild<MacosLogin*>();
+        QVERIFY(login);
+        login->emailField()->setText(QStringLiteral("sari@kestrel.test"));
+        login->passwordField()->setText(QStringLiteral("rahasia"));
+        login->submit();
+        QTRY_COMPARE(shown.state(), MacosSessionGate::State::signedIn);
+    }
+
     void start(std::optional<ServerSettings> settings = std::nullopt) {
         root = std::make_unique<MacosKestrelApp>(settings.value_or(server->settings()),
                                                  store->makeService());

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -416,6 +417,87 @@ private slots:
         QVERIFY(!QFileInfo::exists(outside));
         QVERIFY(!QFileInfo(temporary).isSymLink());
         QCOMPARE(contentOf(tokenKey), QByteArray("rahasia"));
+    }
+
+    // What lies under a key's name but is not a plain session file of this user reads as no
+    // value, with a log line naming it, and is left where it is: a link (to a file that would
+    // read as a session), a FIFO (read without waiting for a writer), a folder, a file over
+    // 64 KiB, a file of another user.
+    void unusualFilesReadAsNoValue_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("link") << u"link"_s << QByteArray("tautan simbolik");
+        QTest::newRow("fifo") << u"fifo"_s << QByteArray("bukan file biasa");
+        QTest::newRow("folder") << u"folder"_s << QByteArray("bukan file biasa");
+        QTest::newRow("over 64 KiB") << u"large"_s << QByteArray("lebih besar dari 64 KiB");
+        QTest::newRow("another user's") << u"foreign"_s << QByteArray("milik pengguna lain");
+    }
+    void unusualFilesReadAsNoValue() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, reason);
+        const QByteArray user = R"({"id":7,"name":"Rina Mentor","role":"mentor"})";
+        put(tokenKey, "akses");
+        const QByteArray path = QFile::encodeName(fileOf(userKey));
+        if (kind == u"link") {
+            const QString outside = root->path() + QStringLiteral("/outside");
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(user);
+            file.close();
+            QVERIFY(QFile::link(outside, fileOf(userKey)));
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(fileOf(userKey)));
+        } else if (kind == u"large") {
+            put(userKey, user + QByteArray(64 * 1024 - user.size() + 1, ' '));
+        } else {
+            if (::geteuid() != 0) {
+                QSKIP("only root can give a file to another user");
+            }
+            put(userKey, user);
+            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(
+                                               u"file sesi "_s + fileOf(userKey) +
+                                               u" diabaikan: "_s + QString::fromUtf8(reason))));
+        QCOMPARE(awaitTask(service->storage().read(userKey)), std::nullopt);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"diabaikan"_s));
+        QCOMPARE(load(), std::nullopt);
+        // Left alone: the store is not cleared over it.
+        struct stat status {};
+        QCOMPARE(::lstat(path.constData(), &status), 0);
+        QCOMPARE(contentOf(tokenKey), QByteArray("akses"));
+    }
+
+    // A file of exactly 64 KiB is still a session file.
+    void sixtyFourKibibytesAreRead() {
+        const QByteArray value(64 * 1024, 'a');
+        put(tokenKey, value);
+        QCOMPARE(awaitTask(service->storage().read(tokenKey)),
+                 std::optional<QString>(QString::fromLatin1(value)));
+    }
+
+    // The session folder is created owner-only, and one found open to others is closed.
+    void sessionFolderIsOwnerOnly_data() {
+        QTest::addColumn<int>("existing"); // -1: none yet
+        QTest::newRow("new, permissive umask") << -1;
+        QTest::newRow("found with 0755") << 0755;
+        QTest::newRow("found with 0777") << 0777;
+    }
+    void sessionFolderIsOwnerOnly() {
+        QFETCH(int, existing);
+        const mode_t oldMask = ::umask(0);
+        if (existing >= 0) {
+            QVERIFY(QDir().mkpath(directory));
+            QCOMPARE(::chmod(QFile::encodeName(directory).constData(), mode_t(existing)), 0);
+        }
+        awaitTask(service->save(60, QStringLiteral("r"), QStringLiteral("a"), mentor()));
+        ::umask(oldMask);
+        QCOMPARE(permissionBits(directory), 0700);
+        for (const QString& key : allKeys) {
+            QCOMPARE(permissionBits(fileOf(key)), 0600);
+        }
     }
 
     void defaultDirectoryIsBelowTheSupportFolder() {

@@ -1,3 +1,4 @@
+#include "support/array_layout.h"
 #include "windows/windows_reply.h"
 
 #include <QTest>
@@ -75,6 +76,15 @@ QByteArray largeReply(int count) {
     return compactJson(reply);
 }
 
+// A reply whose first logbook's note nests `depth` levels deep in all (the reply's own four
+// levels included), with `inner` at the bottom.
+QByteArray nestedReply(int depth, const QByteArray& inner,
+                       const QByteArray& id = QByteArrayLiteral("1")) {
+    const int arrays = depth - 4 - (inner == "[]" ? 1 : 0);
+    return R"({"data": {"logbooks": [{"id": )" + id + R"(, "note": )" + QByteArray(arrays, '[') +
+           inner + QByteArray(arrays, ']') + "}]}}";
+}
+
 // What the readers make of the decoded reply; none when the bytes do not decode.
 std::optional<WindowsReplyRecords> readDecoded(const QByteArray& bytes) {
     const Json reply = parseJson(bytes);
@@ -118,9 +128,9 @@ private slots:
             << QByteArray(R"({"data": {"logbooks": [{"id": 18446744073709551616}]}})");
         QTest::newRow("negative integer beyond 64 bits")
             << QByteArray(R"({"data": {"logbooks": [{"id": -9223372036854775809}]}})");
-        QTest::newRow("nested deeper than a thousand levels")
-            << QByteArray(R"({"data": {"logbooks": [{"id": 1, "note": )") + QByteArray(1500, '[') +
-                   QByteArray(1500, ']') + "}]}}";
+        QTest::newRow("nested a thousand levels") << nestedReply(1000, "1");
+        // Nested deeper than the readers take: refused by both.
+        QTest::newRow("nested deeper than the limit") << nestedReply(1500, "[]");
         // (Written without a raw string: escaped quotes inside one confuse moc.)
         QTest::newRow("escapes") << QByteArray(
             "{\"data\": {\"logbooks\": [{\"title\": \"\\u00e9\\ud83d\\ude00 \\\"q\\\" "
@@ -160,6 +170,73 @@ private slots:
             QCOMPARE(records->attendanceTrend, expected->attendanceTrend);
             QCOMPARE(compactJson(records->data), compactJson(expected->data)); // order, 4.0 kept
         }
+    }
+
+    // Replies may nest 1024 levels deep and no deeper, on either way of reading: the fast
+    // parser's (which takes what nests 1024 levels with the innermost array empty) and the
+    // whole decoding it leaves the rest to (a number beyond 64 bits sends a reply there).
+    void nestingDeeperThanTheLimitIsRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        const QByteArray beyond64Bits = QByteArrayLiteral("18446744073709551616");
+        QTest::newRow("fast: 1024") << nestedReply(1024, "[]") << true;
+        QTest::newRow("fast: 1025") << nestedReply(1025, "[]") << false;
+        QTest::newRow("decoded whole: 1024") << nestedReply(1024, "[]", beyond64Bits) << true;
+        QTest::newRow("decoded whole: 1025") << nestedReply(1025, "[]", beyond64Bits) << false;
+        QTest::newRow("decoded whole: 1024, value inside") << nestedReply(1024, "1") << true;
+        QTest::newRow("decoded whole: 1025, value inside") << nestedReply(1025, "1") << false;
+    }
+    void nestingDeeperThanTheLimitIsRefused() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        const std::optional<WindowsReplyRecords> fromView =
+            readWindowsReply(QByteArrayView(bytes), everyPart);
+        QByteArray given = bytes;
+        given.reserve(given.size() + 64);
+        const std::optional<WindowsReplyRecords> inPlace = readWindowsReply(given, everyPart);
+        QCOMPARE(fromView.has_value(), read);
+        QCOMPARE(inPlace.has_value(), read);
+        if (!read) {
+            return;
+        }
+        const Json decoded = Json::parse(bytes.begin(), bytes.end());
+        const QString note = jsonText(decoded["data"]["logbooks"][0]["note"]);
+        for (const WindowsReplyRecords* records : {&*fromView, &*inPlace}) {
+            QCOMPARE(records->logbooks.size(), 1);
+            QCOMPARE(records->logbooks.at(0).note, std::optional(note));
+            QCOMPARE(compactJson(records->data), compactJson(decoded["data"]));
+        }
+    }
+
+    // Bytes are read in place only when the array's own memory goes on for 64 bytes after
+    // their end; room in front of the data (Qt 6 keeps it after remove(0, n)) is no room after
+    // it. Read in place or from a copy, the records are the same.
+    void readsInPlaceOnlyWithRoomAfterTheData_data() {
+        QTest::addColumn<qsizetype>("front");
+        QTest::addColumn<qsizetype>("back");
+        QTest::newRow("no room") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("room in front only") << qsizetype(200) << qsizetype(0);
+        QTest::newRow("room in front, too little after") << qsizetype(200) << qsizetype(63);
+        QTest::newRow("room after") << qsizetype(0) << qsizetype(64);
+        QTest::newRow("room on both sides") << qsizetype(200) << qsizetype(64);
+    }
+    void readsInPlaceOnlyWithRoomAfterTheData() {
+        QFETCH(qsizetype, front);
+        QFETCH(qsizetype, back);
+        const QByteArray reply = largeReply(5);
+        QByteArray bytes = laidOut(reply, front, back);
+        QCOMPARE(bytes, reply);
+        QCOMPARE(bytes.capacity() - bytes.size(), front + back);
+        QCOMPARE(spareBytesAfter(bytes), back);
+
+        const std::optional<WindowsReplyRecords> expected = readDecoded(reply);
+        const std::optional<WindowsReplyRecords> read = readWindowsReply(bytes, everyPart);
+        QVERIFY(expected && read);
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(read->participants, expected->participants);
+        QCOMPARE(read->logbooks, expected->logbooks);
+        QCOMPARE(read->mentors, expected->mentors);
+        QCOMPARE(compactJson(read->data), compactJson(expected->data));
     }
 
     // Only the parts asked for are read.

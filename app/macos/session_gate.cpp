@@ -65,18 +65,9 @@ MacosSessionGate::MacosSessionGate(ServerSettings settings,
     // The streams deliver after the announcing operation returned; `this` as the context
     // drops deliveries once the gate is gone.
     updatedSubscription_ = connect(sessionService_.get(), &SessionService::onSessionUpdated, this,
-                                   [this](const AppSession& updated) {
-                                       if (!roleAccepted(updated)) {
-                                           return;
-                                       }
-                                       session_ = updated;
-                                       render();
-                                   });
-    expiredSubscription_ =
-        connect(sessionService_.get(), &SessionService::onSessionExpired, this, [this] {
-            session_.reset();
-            render();
-        });
+                                   &MacosSessionGate::onSessionUpdated);
+    expiredSubscription_ = connect(sessionService_.get(), &SessionService::onSessionExpired, this,
+                                   &MacosSessionGate::onSessionExpired);
     render();
     // The store answers quickly; starting on the next turn lets the loading view be drawn
     // first instead of flashing past inside the constructor.
@@ -115,6 +106,7 @@ bool MacosSessionGate::roleAccepted(const AppSession& session) {
 
 QCoro::Task<void> MacosSessionGate::restore() {
     QPointer<MacosSessionGate> self(this);
+    const quint64 epoch = sessionService_->epoch();
     std::optional<AppSession> restored;
     QString failure;
     try {
@@ -129,7 +121,10 @@ QCoro::Task<void> MacosSessionGate::restore() {
     }
     // A session of a refused role is ignored and left in the store. When the server could not
     // be reached with a stale token, the stored session stays and the login screen says why.
-    session_ = restored && roleAccepted(*restored) ? restored : std::nullopt;
+    // A session that ended while it was restored is not shown either.
+    const bool current = epoch == sessionService_->epoch();
+    session_ = restored && roleAccepted(*restored) && current ? restored : std::nullopt;
+    sessionEpoch_ = sessionService_->epoch();
     restoreError_ = failure;
     loading_ = false;
     render();
@@ -137,10 +132,36 @@ QCoro::Task<void> MacosSessionGate::restore() {
 
 void MacosSessionGate::onLoggedIn(const AppSession& session) {
     session_ = session;
+    // The sign-in has just stored the session and started its epoch.
+    sessionEpoch_ = sessionService_->epoch();
+    render();
+}
+
+void MacosSessionGate::onSessionUpdated(const AppSession& updated, quint64 epoch) {
+    if (epoch != sessionEpoch_ || signingOut_ > 0 || state() != State::signedIn ||
+        !roleAccepted(updated)) {
+        return;
+    }
+    session_ = updated;
+    render();
+}
+
+void MacosSessionGate::onSessionExpired(quint64 endedEpoch) {
+    // The end of an earlier session says nothing about the one shown.
+    if (endedEpoch != sessionEpoch_) {
+        return;
+    }
+    session_.reset();
     render();
 }
 
 QCoro::Task<void> MacosSessionGate::logout() {
+    // One sign-out at a time: while one runs, the shell's reads of the ending session are
+    // refused, and the shell's own sign-out that follows would only revoke the same token
+    // again (and could still be on its way when the gate ends).
+    if (signingOut_ > 0) {
+        co_return;
+    }
     QPointer<MacosSessionGate> self(this);
     ++signingOut_;
     try {
@@ -164,7 +185,8 @@ MacosShell* MacosSessionGate::shell() const {
 }
 
 bool MacosSessionGate::speaksFor(const MacosShell* shell) const {
-    return shell && shell == shell_ && state() == State::signedIn && signingOut_ == 0;
+    return shell && shell == shell_ && state() == State::signedIn && signingOut_ == 0 &&
+           sessionService_->epoch() == sessionEpoch_;
 }
 
 QCoro::Task<void> MacosSessionGate::setSession(AppSession changed) {

@@ -39,7 +39,8 @@ public:
     // Why the last restore failed, shown on the login screen; empty when it did not.
     const QString& restoreError() const { return restoreError_; }
 
-    // The shell's sign-out: tells the server, clears the store, shows the login screen.
+    // The shell's sign-out: tells the server, clears the store, shows the login screen. A
+    // call while a sign-out runs does nothing.
     QCoro::Task<void> logout();
     // The shell's adoption of a changed session (a profile edit): stores the user and keeps
     // the shell with the new session. Does nothing once the session has ended or while it is
@@ -55,6 +56,11 @@ signals:
 private:
     QCoro::Task<void> restore();
     void onLoggedIn(const AppSession& session);
+    // An update of the session shown (same epoch, no sign-out running) replaces it; any other
+    // is ignored: a late renewal never brings a signed-out session back, and a sign-in goes
+    // only through the login screen.
+    void onSessionUpdated(const AppSession& updated, quint64 epoch);
+    void onSessionExpired(quint64 endedEpoch);
     void render();
     static bool roleAccepted(const AppSession& session);
     // Whether `shell` is the one shown now, so that its actions may act on the session: a
@@ -72,6 +78,8 @@ private:
     QPointer<MacosShell> shell_;
     // Sign-outs running now.
     int signingOut_ = 0;
+    // The session epoch of the session shown: only updates of that session are taken.
+    quint64 sessionEpoch_ = 0;
     State shown_ = State::loading;
     QMetaObject::Connection updatedSubscription_;
     QMetaObject::Connection expiredSubscription_;

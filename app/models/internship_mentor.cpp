@@ -1,6 +1,6 @@
 #include "models/internship_mentor.h"
 
-#include "windows/windows_models.h"
+#include "models/json_value.h"
 
 #include <nlohmann/json.hpp>
 

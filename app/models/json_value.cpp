@@ -1,6 +1,7 @@
 #include "models/json_value.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSet>
 
 #include <charconv>
@@ -196,11 +197,114 @@ std::optional<qint64> saturatedInteger(const Json& value) {
     }
 }
 
-Json parseJson(const QByteArray& bytes) {
-    return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+bool nestsDeeperThan(QByteArrayView bytes, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+Json parseJson(QByteArrayView bytes) {
+    if (nestsDeeperThan(bytes, maximumJsonDepth)) {
+        return Json(Json::value_t::discarded);
+    }
+    return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 
 QByteArray compactJson(const Json& value) {
     const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// ---- value rules
+
+namespace {
+
+// Arrays and objects print as JSON, which never reads as a number or a clock.
+bool isStructured(const Json& value) {
+    return value.is_structured() || value.is_binary() || value.is_discarded();
+}
+
+// A whole number written in decimal, surrounding blanks and a leading sign allowed.
+std::optional<qint64> wholeNumber(QStringView text) {
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+} // namespace
+
+qint64 readInt(const Json& value) {
+    if (value.is_number()) {
+        // A real that is not a number reads as 0, like any other unreadable value.
+        return saturatedInteger(value).value_or(0);
+    }
+    if (isStructured(value)) {
+        return 0;
+    }
+    return wholeNumber(jsonText(value)).value_or(0);
+}
+
+std::optional<double> readDouble(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::number_float:
+        return value.get<double>();
+    case Json::value_t::number_integer:
+        return static_cast<double>(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return static_cast<double>(value.get<quint64>());
+    default: {
+        if (isStructured(value)) {
+            return std::nullopt;
+        }
+        bool ok = false;
+        const double number = jsonText(value).trimmed().toDouble(&ok);
+        // "nan" and "inf" are not ratings; a value beyond the range of a real is unreadable.
+        return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    }
+    }
+}
+
+std::optional<QString> nullableText(const Json& value) {
+    if (value.is_null() || value.is_discarded()) {
+        return std::nullopt;
+    }
+    QString text = jsonText(value).trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
+std::optional<int> minutesFromClock(const Json& value) {
+    if (isStructured(value)) {
+        return std::nullopt;
+    }
+    const QString text = jsonText(value).trimmed();
+    const QList<QStringView> parts = QStringView(text).split(u':');
+    if (parts.size() < 2) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> hour = wholeNumber(parts.at(0));
+    const std::optional<qint64> minute = wholeNumber(parts.at(1));
+    if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*hour * 60 + *minute);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <nlohmann/json_fwd.hpp>
 
@@ -47,6 +48,32 @@ QString textOr(const Json* value, const QString& fallback);
 // Absent for anything that is not a number, and for a real that is not a number (NaN).
 std::optional<qint64> saturatedInteger(const Json& value);
 
+// A whole number from any value: integers unchanged (beyond the range clamped), reals cut
+// towards zero (clamped), anything else through its text form in decimal, surrounding blanks
+// and a leading sign allowed; 0 when unreadable.
+qint64 readInt(const Json& value);
+// A real number from any value: numbers unchanged, anything else through its text form; absent
+// when unreadable or not finite.
+std::optional<double> readDouble(const Json& value);
+// The trimmed text form of a value; absent when missing, null or blank.
+std::optional<QString> nullableText(const Json& value);
+// Minutes after midnight of a clock text "HH:MM" (seconds and further parts ignored); absent
+// unless the hour is 0 to 23 and the minute 0 to 59.
+std::optional<int> minutesFromClock(const Json& value);
+
+inline qint64 readInt(const Json* value) {
+    return value != nullptr ? readInt(*value) : 0;
+}
+inline std::optional<double> readDouble(const Json* value) {
+    return value != nullptr ? readDouble(*value) : std::nullopt;
+}
+inline std::optional<QString> nullableText(const Json* value) {
+    return value != nullptr ? nullableText(*value) : std::nullopt;
+}
+inline std::optional<int> minutesFromClock(const Json* value) {
+    return value != nullptr ? minutesFromClock(*value) : std::nullopt;
+}
+
 // Conversions between the JSON library's UTF-8 strings and Qt text.
 inline QString qtText(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -79,9 +106,19 @@ private:
 // `text` itself, or under a TextSharing the equal text made before in its scope.
 QString sharedText(QString text);
 
-// Parses UTF-8 bytes as JSON; invalid bytes or syntax give a discarded value (check with
-// is_discarded()) instead of throwing.
-Json parseJson(const QByteArray& bytes);
+// How deep arrays and objects may nest in JSON from outside (a reply, a stored record): the
+// readers, copies and text forms of a value walk it recursively, so what nests deeper is
+// refused as unreadable. Real replies nest a handful of levels.
+inline constexpr int maximumJsonDepth = 1024;
+
+// Whether arrays and objects in JSON text nest deeper than `limit` levels ([1] nests one level,
+// {"a":[]} two). Exact for valid JSON; for other bytes the answer does not matter, as no parser
+// takes them. One pass over the bytes, without allocating.
+bool nestsDeeperThan(QByteArrayView bytes, int limit);
+
+// Parses UTF-8 bytes as JSON; invalid bytes or syntax, and nesting deeper than
+// maximumJsonDepth, give a discarded value (check with is_discarded()) instead of throwing.
+Json parseJson(QByteArrayView bytes);
 
 // Compact JSON (no whitespace between tokens) as UTF-8 bytes.
 QByteArray compactJson(const Json& value);

@@ -16,9 +16,9 @@ class QLockFile;
 //
 // The instance that holds the lock file "instance.lock" in the application data directory is
 // the running one; a lock left behind by a process that no longer runs (killed, crashed), or
-// one that was never completed, is taken over. The running instance listens on a local socket whose
-// name is a hash of the user and the data directory, so the name never carries a path and differs
-// between users; only the owner may connect. The one message is the line "raise".
+// one that was never completed, is taken over. The running instance listens on a local socket
+// in the user's private runtime folder, named by a hash of the data directory; it acts on a
+// connection only when the peer is the same user. The one message is the line "raise".
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
         primary,   // this process holds the lock and answers raise requests
         secondary, // another process holds the lock
         unguarded, // no lock file can be created (no data directory): run unguarded
+        blocked,   // the lock is held from another computer: this one cannot tell it is stale
     };
 
     // `directory` holds the lock file; it is created when missing.
@@ -35,6 +36,11 @@ public:
     // Takes the lock, or finds the instance that holds it. Call once, before the window exists.
     Role claim();
     Role role() const { return role_; }
+    // The lock file of `directory`.
+    QString lockFilePath() const;
+    // Why the lock could not be used, naming the lock file, for the user to read; empty when
+    // nothing went wrong.
+    QString lockProblem() const { return lockProblem_; }
 
     // For a secondary: asks the running instance to bring its window to the front. Tries to
     // reach it for up to `timeout` (it may still be starting); true once the request is
@@ -44,8 +50,14 @@ public:
     // The application data directory: the platform's data location followed by the
     // application identifier, as the session store uses it.
     static QString defaultDirectory();
-    // The local socket name of the instance that owns `directory`.
+    // The local socket of the instance that owns `directory`: a path in runtimeDirectory(), or
+    // empty when there is no such folder.
     static QString serverNameFor(const QString& directory);
+    // The user's private folder for the socket: XDG_RUNTIME_DIR on Linux, the per-user
+    // temporary folder on macOS, else an owner-only folder of its own below the temporary
+    // folder. Each is used only when it is a real folder (not a link) of this user that nobody
+    // else may enter; empty when none is.
+    static QString runtimeDirectory();
 
 signals:
     // Another start of the program asked this one to bring its window to the front.
@@ -57,6 +69,7 @@ private:
 
     QString directory_;
     Role role_ = Role::unguarded;
+    QString lockProblem_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

@@ -15,6 +15,11 @@
 
 namespace {
 
+// The stack of the reader thread. Reading a value that nests maximumJsonDepth levels deep
+// (copying it, writing its text form) recurses once per level; the platform's default for a
+// thread (512 KiB on macOS) is not room enough for that with margin, the main thread's 8 MiB is.
+constexpr uint readerStackBytes = 8 * 1024 * 1024;
+
 // The one thread that reads live replies into records. One for the whole process: replies are
 // read one after another (two cores at most anyway), and the memory a reading needs is used
 // again by the next instead of being held by several threads' allocators at once.
@@ -22,6 +27,7 @@ QThreadPool& readerPool() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(1);
+        made->setStackSize(readerStackBytes);
         return made;
     }();
     return *pool;
@@ -38,6 +44,8 @@ std::array<std::size_t, 2> fingerprintOf(const QByteArray& bytes) {
 
 const QString authorizationHeader = QStringLiteral("Authorization");
 const QString sessionRetryMark = QStringLiteral("session_retry");
+// The session epoch a request was made in; kept with the request, never sent.
+const QString sessionEpochMark = QStringLiteral("session_epoch");
 
 // The live reads, relative to the API's base.
 const QString companionParticipantsPath = QStringLiteral("mobile/guru/participants/");
@@ -92,6 +100,29 @@ ApiService::ApiService(SessionService& sessionService, ServerSettings settings,
     // The records of the last replies belong to the session.
     connect(&sessionService_, &SessionService::onSessionExpired, this,
             [this] { lastReads_.clear(); });
+}
+
+RequestOptions ApiService::sessionOptions(const QString& token) const {
+    RequestOptions options;
+    options.headers.append({authorizationHeader, bearer(token)});
+    options.marks.insert(sessionEpochMark, QVariant::fromValue(sessionService_.epoch()));
+    return options;
+}
+
+bool ApiService::madeForCurrentSession(const HttpRequest& request) const {
+    const QVariant epoch = request.marks.value(sessionEpochMark);
+    return signingOut_ == 0 && epoch.isValid() && epoch.value<quint64>() == sessionService_.epoch();
+}
+
+QCoro::Task<void> ApiService::revokeRefreshToken(QString refreshToken) {
+    Json body = Json::object();
+    body["refresh_token"] = utf8Text(refreshToken);
+    HttpBody requestBody(std::move(body));
+    try {
+        co_await refreshClient_->post(QStringLiteral("auth/logout/"), std::move(requestBody));
+    } catch (const std::exception&) {
+        // Best effort: signing out locally must not depend on the server being reachable.
+    }
 }
 
 ApiService::~ApiService() = default;
@@ -163,20 +194,37 @@ QCoro::Task<std::optional<AppSession>> ApiService::restoreSession() {
 }
 
 QCoro::Task<void> ApiService::logoutCurrentSession() {
-    lastReads_.clear();
     SessionService& sessions = sessionService_;
     const QPointer<ApiService> self(this);
+    // While it runs no renewal starts, and from its first step nothing still on its way for
+    // the session it ends is stored or announced.
+    struct SigningOut {
+        QPointer<ApiService> service;
+        explicit SigningOut(ApiService* api) : service(api) { ++api->signingOut_; }
+        ~SigningOut() {
+            if (service) {
+                --service->signingOut_;
+            }
+        }
+    } signingOut(this);
+    sessions.startEpoch();
+    lastReads_.clear();
+    // A renewal in flight has asked the server for a new refresh token: let it end first
+    // (its own time-outs bound the wait). Finding its session ended, it revokes what it got.
+    if (const auto pending = pendingRefresh_) {
+        try {
+            co_await pending->wait();
+        } catch (...) {
+        }
+        if (!self) {
+            co_return;
+        }
+    }
+    // The newest refresh token the store knows.
     const std::optional<AppSession> session = co_await sessions.load();
     const QString refreshToken = session ? session->refreshToken.value_or(QString()) : QString();
     if (!refreshToken.isEmpty() && self) {
-        Json body = Json::object();
-        body["refresh_token"] = utf8Text(refreshToken);
-        HttpBody requestBody(std::move(body));
-        try {
-            co_await refreshClient_->post(QStringLiteral("auth/logout/"), std::move(requestBody));
-        } catch (const std::exception&) {
-            // Signing out locally must not depend on the server being reachable.
-        }
+        co_await self->revokeRefreshToken(refreshToken);
     }
     co_await sessions.clear();
 }
@@ -186,15 +234,18 @@ QCoro::Task<HttpReply> ApiService::handleUnauthorized(HttpFailure failure) {
     const bool renewable = failure.statusCode() == 401 && !request.hasMark(sessionRetryMark) &&
                            !request.path.contains(QStringLiteral("auth/login")) &&
                            !request.path.contains(QStringLiteral("auth/refresh"));
-    if (!renewable) {
+    // A request of a session that has ended is neither renewed nor repeated with the token of
+    // whoever is signed in now: its caller hears its own 401.
+    if (!renewable || !madeForCurrentSession(request)) {
         throw failure;
     }
     const QPointer<ApiService> self(this);
     std::optional<HttpReply> repeated;
     try {
         const std::optional<QString> token =
-            co_await recoverAccessToken(headerValue(request.headers, authorizationHeader));
-        if (token && self) {
+            co_await recoverAccessToken(headerValue(request.headers, authorizationHeader),
+                                        request.marks.value(sessionEpochMark).value<quint64>());
+        if (token && self && self->madeForCurrentSession(request)) {
             HttpRequest repetition = request;
             setHeader(repetition.headers, authorizationHeader, bearer(*token));
             repetition.marks.insert(sessionRetryMark, true);
@@ -210,9 +261,15 @@ QCoro::Task<HttpReply> ApiService::handleUnauthorized(HttpFailure failure) {
 }
 
 QCoro::Task<std::optional<QString>>
-ApiService::recoverAccessToken(std::optional<QString> failedAuthorization) {
+ApiService::recoverAccessToken(std::optional<QString> failedAuthorization, quint64 epoch) {
     const QPointer<ApiService> self(this);
+    if (epoch != sessionService_.epoch()) {
+        co_return std::nullopt;
+    }
     const std::optional<AppSession> session = co_await sessionService_.load();
+    if (!self || epoch != sessionService_.epoch()) {
+        co_return std::nullopt;
+    }
     if (session) {
         const QString stored = session->accessToken.value_or(QString());
         // Another renewal finished while this request was on its way: use its token.
@@ -221,19 +278,22 @@ ApiService::recoverAccessToken(std::optional<QString> failedAuthorization) {
             co_return std::optional<QString>(stored);
         }
     }
-    if (!self) {
-        co_return std::nullopt;
-    }
     co_return co_await refreshAccessToken(true);
 }
 
 QCoro::Task<std::optional<QString>> ApiService::refreshAccessToken(bool notifyExpiration) {
-    if (pendingRefresh_) {
+    if (signingOut_ > 0) {
+        co_return std::nullopt;
+    }
+    // A renewal still on its way for an ended session is not this session's: it is left to
+    // end on its own.
+    if (pendingRefresh_ && pendingRefreshEpoch_ == sessionService_.epoch()) {
         const auto pending = pendingRefresh_;
         co_return co_await pending->wait();
     }
     const auto pending = std::make_shared<SharedResult<std::optional<QString>>>();
     pendingRefresh_ = pending;
+    pendingRefreshEpoch_ = sessionService_.epoch();
     runRefresh(pending, notifyExpiration); // settles `pending`, which every caller awaits
     co_return co_await pending->wait();
 }
@@ -260,9 +320,14 @@ ApiService::runRefresh(std::shared_ptr<SharedResult<std::optional<QString>>> pen
 }
 
 QCoro::Task<std::optional<QString>> ApiService::performTokenRefresh(bool notifyExpiration) {
+    // The session service outlives this service; `this` is checked after every wait.
     SessionService& sessions = sessionService_;
+    const quint64 epoch = sessions.epoch();
     const QPointer<ApiService> self(this);
     const std::optional<AppSession> session = co_await sessions.load();
+    if (epoch != sessions.epoch()) {
+        co_return std::nullopt;
+    }
     const QString refreshToken = session ? session->refreshToken.value_or(QString()) : QString();
     if (refreshToken.isEmpty()) {
         co_await endSession(sessions, notifyExpiration);
@@ -287,19 +352,29 @@ QCoro::Task<std::optional<QString>> ApiService::performTokenRefresh(bool notifyE
         }
         refused = true;
     }
+    const Json* success = reply ? presentMember(reply->data, "success") : nullptr;
+    const Json* data = reply ? presentMember(reply->data, "data") : nullptr;
+    const bool accepted =
+        success && success->is_boolean() && success->get<bool>() && data && data->is_object();
+    const QString newRefreshToken =
+        accepted ? textOr(presentMember(*data, "refresh_token"), QString()) : QString();
+    if (epoch != sessions.epoch()) {
+        // The session ended while the renewal was on its way (signed out, or another account
+        // signed in): nothing is stored or ended, and the refresh token the server has just
+        // issued for it is revoked so that nothing usable is left.
+        if (self && !newRefreshToken.isEmpty()) {
+            co_await self->revokeRefreshToken(newRefreshToken);
+        }
+        co_return std::nullopt;
+    }
     if (refused) {
         co_await endSession(sessions, notifyExpiration);
         co_return std::nullopt;
     }
-
-    const Json* success = presentMember(reply->data, "success");
-    const Json* data = presentMember(reply->data, "data");
-    if (!success || !success->is_boolean() || !success->get<bool>() || !data ||
-        !data->is_object()) {
+    if (!accepted) {
         throw FormatError(QStringLiteral("Response refresh token tidak valid."));
     }
     const QString accessToken = textOr(presentMember(*data, "token"), QString());
-    const QString newRefreshToken = textOr(presentMember(*data, "refresh_token"), QString());
     const qint64 lifetime = lifetimeSeconds(*data);
     if (accessToken.isEmpty() || newRefreshToken.isEmpty()) {
         throw FormatError(QStringLiteral("Token sesi baru kosong."));
@@ -307,16 +382,25 @@ QCoro::Task<std::optional<QString>> ApiService::performTokenRefresh(bool notifyE
     const Json* userObject = presentMember(*data, "user");
     const AppUser user =
         userObject && userObject->is_object() ? AppUser::fromJson(*userObject) : session->user;
-    co_await sessions.updateTokens(lifetime, newRefreshToken, accessToken, user);
+    const bool stored =
+        co_await sessions.updateTokens(lifetime, newRefreshToken, accessToken, user);
+    if (!stored) {
+        // The session ended while its turn to store came.
+        if (self) {
+            co_await self->revokeRefreshToken(newRefreshToken);
+        }
+        co_return std::nullopt;
+    }
     co_return std::optional<QString>(accessToken);
 }
 
-HttpRequest ApiService::liveRequest(QString path, const QString& token) {
+HttpRequest ApiService::liveRequest(QString path, const QString& token) const {
     HttpRequest request;
     request.method = QByteArrayLiteral("GET");
     request.path = std::move(path);
     request.headers = liveGetOptions(token).headers;
     request.query = freshQuery();
+    request.marks = sessionOptions(token).marks;
     return request;
 }
 
@@ -329,6 +413,11 @@ QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString t
                                                          WindowsReplyRecords held) {
     HttpRequest request = liveRequest(std::move(path), token);
     request.keepJsonBytes = true;
+    const quint64 epoch = sessionService_.epoch();
+    if (lastReadsEpoch_ != epoch) {
+        lastReads_.clear();
+        lastReadsEpoch_ = epoch;
+    }
     HttpReply reply = co_await client_->send(request);
     if (reply.bytes.isEmpty()) {
         // A body that is empty or not JSON: nothing to read off the UI thread.
@@ -336,9 +425,11 @@ QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString t
         keepHeldRecords(records, held);
         co_return records;
     }
-    // The same bytes as the read's last reply give its records again.
+    // The same bytes as the read's last reply give its records again; a read whose session
+    // has ended neither uses nor leaves such a memory.
+    const bool current = epoch == sessionService_.epoch() && signingOut_ == 0;
     std::optional<LastRead> last;
-    if (!(parts & WindowsReplyPart::data)) {
+    if (current && lastReadsEpoch_ == epoch && !(parts & WindowsReplyPart::data)) {
         const auto found = lastReads_.find(request.path);
         if (found != lastReads_.end()) {
             last = found->second;
@@ -379,7 +470,8 @@ QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString t
     if (!read->records) {
         throw undecodableReply(std::move(request), std::move(reply), read->undecodable);
     }
-    if (self && !(parts & WindowsReplyPart::data)) {
+    if (self && !(parts & WindowsReplyPart::data) && epoch == self->sessionService_.epoch() &&
+        self->signingOut_ == 0 && self->lastReadsEpoch_ == epoch) {
         self->lastReads_[request.path] = LastRead{read->fingerprint, parts, *read->records};
     }
     co_return std::move(*read->records);
@@ -447,16 +539,14 @@ QCoro::Task<HttpReply> ApiService::gradeLogbook(QString token, qint64 logbookId,
     body["rating_lapangan"] = fieldRating;
     body["catatan"] = utf8Text(note);
     HttpBody requestBody(std::move(body));
-    RequestOptions options;
-    options.headers.append({authorizationHeader, bearer(token)});
+    RequestOptions options = sessionOptions(token);
     co_return co_await client_->post(QStringLiteral("logbook/nilai/"), std::move(requestBody),
                                      std::move(options));
 }
 
 QCoro::Task<HttpReply> ApiService::updateProfile(FormFields fields, QString token) {
     HttpBody requestBody(MultipartForm{std::move(fields)});
-    RequestOptions options;
-    options.headers.append({authorizationHeader, bearer(token)});
+    RequestOptions options = sessionOptions(token);
     co_return co_await client_->post(QStringLiteral("profile/"), std::move(requestBody),
                                      std::move(options));
 }

@@ -22,6 +22,12 @@
 // Runs the token lifecycle on top of SessionService: restores the stored session at start-up,
 // renews a stale token, lets every concurrent caller join the one renewal in flight, stores the
 // renewed tokens, and ends the session when the server refuses the refresh token.
+//
+// Every request and renewal carries the session epoch it was made in (SessionService::epoch).
+// One that finishes after its session ended (sign-out, expiry, another sign-in) changes
+// nothing: a renewal stores and announces nothing and revokes the refresh token it was given,
+// a 401 is neither renewed nor repeated with another session's token, and a read leaves no
+// memory of its reply behind.
 class ApiService : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +50,8 @@ public:
     // The session to start with: the stored one, renewed first when its access token is stale.
     QCoro::Task<std::optional<AppSession>> restoreSession();
     // Revokes the refresh token on the server where possible and always clears the store.
+    // Ends the session's epoch first, then lets a renewal in flight end (within its own
+    // time-outs), so that the refresh token it revokes is the newest one the server knows.
     QCoro::Task<void> logoutCurrentSession();
 
     // "Authorization": "Bearer <token>", "Cache-Control": "no-cache, no-store,
@@ -58,12 +66,16 @@ public:
     // repetition's reply is returned. Any trouble on the way gives the caller the first failure.
     QCoro::Task<HttpReply> handleUnauthorized(HttpFailure failure);
     // A token for repeating a request rejected with `failedAuthorization`: the stored one when
-    // another renewal already replaced it, otherwise a renewal's.
+    // another renewal already replaced it, otherwise a renewal's. None once the session the
+    // request was made for (`epoch`) has ended.
     QCoro::Task<std::optional<QString>>
-    recoverAccessToken(std::optional<QString> failedAuthorization);
-    // Joins the renewal in flight or starts one.
+    recoverAccessToken(std::optional<QString> failedAuthorization, quint64 epoch);
+    // Joins the renewal of the current session in flight or starts one. None, without a
+    // request, while a sign-out is running.
     QCoro::Task<std::optional<QString>> refreshAccessToken(bool notifyExpiration = true);
-    // One renewal: "auth/refresh/" through `refreshClient`, then the store.
+    // One renewal for the current session: "auth/refresh/" through `refreshClient`, then the
+    // store. When the session ends while it is on its way, it stores and ends nothing, revokes
+    // the new refresh token and gives none.
     QCoro::Task<std::optional<QString>> performTokenRefresh(bool notifyExpiration);
 
     // Live reads of the workspace.
@@ -99,7 +111,14 @@ public:
     QCoro::Task<HttpReply> updateProfile(FormFields fields, QString token);
 
 private:
-    static HttpRequest liveRequest(QString path, const QString& token);
+    // The request options of a call made for the session now: its epoch travels as a mark.
+    RequestOptions sessionOptions(const QString& token) const;
+    // Whether the session `request` was made for is still the current one and not being
+    // signed out.
+    bool madeForCurrentSession(const HttpRequest& request) const;
+    // "auth/logout/" with `refreshToken` through `refreshClient`; failures are ignored.
+    QCoro::Task<void> revokeRefreshToken(QString refreshToken);
+    HttpRequest liveRequest(QString path, const QString& token) const;
     QCoro::Task<HttpReply> liveRead(QString path, QString token);
     QCoro::Task<WindowsReplyRecords> liveRecords(QString path, QString token,
                                                  WindowsReplyParts parts, WindowsReplyRecords held);
@@ -112,6 +131,10 @@ private:
     HttpClient* client_;
     HttpClient* refreshClient_;
     std::shared_ptr<SharedResult<std::optional<QString>>> pendingRefresh_;
+    // The epoch `pendingRefresh_` was started in: only callers of that epoch join it.
+    quint64 pendingRefreshEpoch_ = 0;
+    // Sign-outs running now; no renewal starts meanwhile.
+    int signingOut_ = 0;
 
     // The last reply of each live read by path (reads without the "data" object): a
     // fingerprint of its bytes and the records read from them.
@@ -121,4 +144,6 @@ private:
         WindowsReplyRecords records;
     };
     std::map<QString, LastRead> lastReads_;
+    // The epoch `lastReads_` belongs to: the memory is of the current session only.
+    quint64 lastReadsEpoch_ = 0;
 };

@@ -9,14 +9,18 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 constexpr int maximumRedirects = 5;
-// Room reserved for a body of the announced length at most (a larger one grows as it comes),
-// and room left after it for a reader that looks a little past the end (see windows_reply).
+// Room reserved for a body of the announced length at most (a larger one grows as it comes).
 constexpr qint64 maximumReservedBody = 64 * 1024 * 1024;
+// Room left after the body for a reader that looks a little past the end (see windows_reply).
 constexpr qint64 bodyPadding = 64;
+// How much of a reply the network stack holds before it waits for the client to take it: the
+// peer is slowed down instead of the memory growing while the UI thread is busy.
+constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
 
 QString durationText(std::chrono::milliseconds duration) {
     const auto count = duration.count();
@@ -214,6 +218,60 @@ void setHeader(HttpHeaders& headers, const QString& name, const QString& value) 
         }
     }
     headers.append({name, value});
+}
+
+QString replyTooLargeText() {
+    return QStringLiteral("Balasan server terlalu besar.");
+}
+
+CappedBody::CappedBody(QNetworkReply* reply, qint64 limit, qint64 padding)
+    : QObject(reply), reply_(reply), limit_(limit), padding_(padding) {
+    reply->setReadBufferSize(std::min(readBufferBytes, limit + 1));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this] { announced(); });
+    QObject::connect(reply, &QIODevice::readyRead, this, [this] { receive(); });
+}
+
+void CappedBody::announced() {
+    if (exceeded_ || reply_->isFinished()) {
+        return;
+    }
+    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid()) {
+        return;
+    }
+    const qint64 announcedBytes = length.toLongLong();
+    if (announcedBytes > limit_) {
+        abort();
+    } else if (announcedBytes > 0 && received_.capacity() == 0) {
+        received_.reserve(std::min(announcedBytes, maximumReservedBody) + padding_);
+    }
+}
+
+void CappedBody::receive() {
+    if (exceeded_ || !reply_->isOpen()) {
+        return;
+    }
+    const qint64 needed = received_.size() + reply_->bytesAvailable();
+    if (needed > limit_) {
+        abort();
+        return;
+    }
+    if (needed > received_.capacity()) {
+        // Growing as appending would, but never past what the limit can need.
+        received_.reserve(std::min(std::max(needed, 2 * received_.capacity()), limit_) + padding_);
+    }
+    received_.append(reply_->readAll());
+}
+
+void CappedBody::abort() {
+    exceeded_ = true;
+    received_ = QByteArray();
+    reply_->abort();
+}
+
+QByteArray CappedBody::take() {
+    receive();
+    return std::exchange(received_, QByteArray());
 }
 
 HttpFailure::HttpFailure(HttpFailureKind kind, HttpRequest request, std::optional<HttpReply> reply,
@@ -417,22 +475,17 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     // The body is taken piece by piece as it arrives, into room for all of it: the network
     // thread's buffers are let go at once instead of piling up to the whole reply, and a reply
     // of megabytes is neither copied in one go when it ends nor moved as it grows.
-    auto received = std::make_shared<QByteArray>();
-    QObject::connect(sent, &QIODevice::readyRead, sent, [sent, received] {
-        if (received->capacity() == 0) {
-            const qint64 announced =
-                sent->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > 0) {
-                received->reserve(std::min(announced, maximumReservedBody) + bodyPadding);
-            }
-        }
-        received->append(sent->readAll());
-    });
+    auto* collected = new CappedBody(sent, options_.maximumReplyBytes, bodyPadding);
     co_await sent;
 
     if (!reply) {
         throw HttpFailure(HttpFailureKind::other, std::move(request), std::nullopt,
                           QStringLiteral("The request was cancelled."));
+    }
+    QByteArray body = collected->take();
+    if (collected->exceeded()) {
+        throw HttpFailure(HttpFailureKind::connectionError, std::move(request), std::nullopt,
+                          replyTooLargeText());
     }
     const QNetworkReply::NetworkError error = reply->error();
     std::optional<HttpFailureKind> timeout = watch->expired();
@@ -471,8 +524,6 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         result.headers.append({QString::fromLatin1(name), QString::fromLatin1(value)});
     }
-    QByteArray body = std::move(*received);
-    body.append(reply->readAll());
     const bool accepted = status >= 200 && status <= 299;
     bool undecodable = false;
     if (!body.isEmpty()) {

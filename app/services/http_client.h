@@ -21,6 +21,7 @@
 #include <variant>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // Ordered name/value lists: headers go out, and queries and form parts are encoded, in the
 // order given.
@@ -119,6 +120,41 @@ HttpFailure undecodableReply(HttpRequest request, HttpReply reply, const QByteAr
 // first connection is made, not at start-up.
 QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertificates);
 
+// The largest reply body the API client takes: far more than a reply of 100,000 entries needs.
+// A larger one is aborted as soon as it is known to be larger.
+inline constexpr qint64 maximumReplyBytes = 128 * 1024 * 1024;
+
+// What a failed request says when its reply was aborted for being larger than the client
+// takes (shown to the user as the request's message).
+QString replyTooLargeText();
+
+// Takes a reply's body piece by piece as it arrives, so that the network stack's buffers are
+// let go at once, and aborts the reply as soon as the body is known to be larger than `limit`
+// bytes: by the length its headers announce, or by what has come so far. Memory stays within
+// the limit (plus one piece) however much the peer sends. `padding` bytes are reserved after
+// a body of announced length, for a reader that looks a little past the end. A child of the
+// reply.
+class CappedBody : public QObject {
+public:
+    CappedBody(QNetworkReply* reply, qint64 limit, qint64 padding = 0);
+
+    // Whether the reply was aborted for its size.
+    bool exceeded() const { return exceeded_; }
+    // The body: what was taken so far and what is left in the reply.
+    QByteArray take();
+
+private:
+    void announced();
+    void receive();
+    void abort();
+
+    QNetworkReply* reply_;
+    qint64 limit_;
+    qint64 padding_;
+    QByteArray received_;
+    bool exceeded_ = false;
+};
+
 struct HttpTimeouts {
     std::chrono::milliseconds connect{20000};
     std::chrono::milliseconds receive{20000};
@@ -129,6 +165,9 @@ struct HttpClientOptions {
     HttpTimeouts timeouts;
     HttpHeaders headers{{QStringLiteral("Accept"), QStringLiteral("application/json")}};
     QList<QSslCertificate> extraCaCertificates;
+    // A reply body larger than this fails the request like a lost connection, with
+    // replyTooLargeText as its description.
+    qint64 maximumReplyBytes = ::maximumReplyBytes;
 };
 
 // What a single request adds to the client's defaults.

@@ -1,5 +1,6 @@
 #include "services/session_service.h"
 
+#include "services/errors.h"
 #include "services/session_storage_factory.h"
 
 #include <QByteArray>
@@ -112,37 +113,44 @@ SessionService::SessionService(std::unique_ptr<SessionStorage> storage, QObject*
 
 SessionService::~SessionService() = default;
 
+quint64 SessionService::startEpoch() {
+    return ++epoch_;
+}
+
+QCoro::Task<std::optional<AppSession>> SessionService::readStored() {
+    const QPointer<SessionService> self(this);
+    const std::optional<QString> stored = co_await storage_->read(userKey);
+    if (!self || !stored || stored->isEmpty()) {
+        co_return std::nullopt;
+    }
+    const Json userJson = parseJson(stored->toUtf8());
+    if (!userJson.is_object()) {
+        throw FormatError(QStringLiteral("Data pengguna sesi tidak valid."));
+    }
+    const std::optional<QString> expiry = co_await storage_->read(expiresAtKey);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    AppSession session;
+    session.user = AppUser::fromJson(userJson);
+    session.accessToken = co_await storage_->read(tokenKey);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    session.refreshToken = co_await storage_->read(refreshTokenKey);
+    session.expiresAt = parseExpiry(expiry);
+    co_return std::optional<AppSession>(std::move(session));
+}
+
 QCoro::Task<std::optional<AppSession>> SessionService::load() {
     const QPointer<SessionService> self(this);
-    bool broken = false;
     try {
-        const std::optional<QString> stored = co_await storage_->read(userKey);
-        if (!self || !stored || stored->isEmpty()) {
-            co_return std::nullopt;
-        }
-        const Json userJson = parseJson(stored->toUtf8());
-        if (userJson.is_object()) {
-            const std::optional<QString> expiry = co_await storage_->read(expiresAtKey);
-            if (!self) {
-                co_return std::nullopt;
-            }
-            AppSession session;
-            session.user = AppUser::fromJson(userJson);
-            session.accessToken = co_await storage_->read(tokenKey);
-            if (!self) {
-                co_return std::nullopt;
-            }
-            session.refreshToken = co_await storage_->read(refreshTokenKey);
-            session.expiresAt = parseExpiry(expiry);
-            co_return std::optional<AppSession>(std::move(session));
-        }
-        broken = true;
+        co_return co_await readStored();
     } catch (...) {
-        broken = true;
     }
     // Broken data is removed so that the next start signs in afresh; a store that cannot even
     // be cleared still gives no session.
-    if (broken && self) {
+    if (self) {
         try {
             co_await clear();
         } catch (...) {
@@ -153,6 +161,34 @@ QCoro::Task<std::optional<AppSession>> SessionService::load() {
 
 QCoro::Task<void> SessionService::save(qint64 lifetimeSeconds, QString refreshToken,
                                        QString accessToken, AppUser user) {
+    const quint64 epoch = startEpoch();
+    const QPointer<SessionService> self(this);
+    // The gate is held by this frame too: a service deleted meanwhile leaves it usable.
+    const std::shared_ptr<AsyncFifoGate> changes = changes_;
+    const AsyncFifoGate::Pass pass = co_await changes->enter();
+    if (!self) {
+        co_return;
+    }
+    co_await store(lifetimeSeconds, std::move(refreshToken), std::move(accessToken),
+                   std::move(user), epoch);
+}
+
+QCoro::Task<bool> SessionService::updateTokens(qint64 lifetimeSeconds, QString refreshToken,
+                                               QString accessToken, AppUser user) {
+    const quint64 epoch = epoch_;
+    const QPointer<SessionService> self(this);
+    const std::shared_ptr<AsyncFifoGate> changes = changes_;
+    const AsyncFifoGate::Pass pass = co_await changes->enter();
+    if (!self || epoch != self->epoch_) {
+        co_return false;
+    }
+    co_await store(lifetimeSeconds, std::move(refreshToken), std::move(accessToken),
+                   std::move(user), epoch);
+    co_return true;
+}
+
+QCoro::Task<void> SessionService::store(qint64 lifetimeSeconds, QString refreshToken,
+                                        QString accessToken, AppUser user, quint64 epoch) {
     const QPointer<SessionService> self(this);
     co_await writeOrDelete(tokenKey, accessToken);
     if (!self) {
@@ -171,31 +207,59 @@ QCoro::Task<void> SessionService::save(qint64 lifetimeSeconds, QString refreshTo
     if (!self) {
         co_return;
     }
-    const std::optional<AppSession> session = co_await load();
-    if (self && session) {
-        announceUpdated(*session);
-    }
-}
-
-QCoro::Task<void> SessionService::updateTokens(qint64 lifetimeSeconds, QString refreshToken,
-                                               QString accessToken, AppUser user) {
-    co_await save(lifetimeSeconds, std::move(refreshToken), std::move(accessToken),
-                  std::move(user));
+    co_await announceStored(epoch);
 }
 
 QCoro::Task<void> SessionService::updateUser(AppUser user) {
+    const quint64 epoch = epoch_;
     const QPointer<SessionService> self(this);
+    const std::shared_ptr<AsyncFifoGate> changes = changes_;
+    const AsyncFifoGate::Pass pass = co_await changes->enter();
+    if (!self || epoch != self->epoch_) {
+        co_return;
+    }
     co_await storage_->write(userKey, userText(user));
     if (!self) {
         co_return;
     }
-    const std::optional<AppSession> session = co_await load();
-    if (self && session) {
-        announceUpdated(*session);
+    co_await announceStored(epoch);
+}
+
+QCoro::Task<void> SessionService::announceStored(quint64 epoch) {
+    const QPointer<SessionService> self(this);
+    std::optional<AppSession> session;
+    bool broken = false;
+    try {
+        session = co_await readStored();
+    } catch (...) {
+        broken = true;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (broken) {
+        // As load() does with broken data, but from inside the gate.
+        startEpoch();
+        co_await removeAll();
+        co_return;
+    }
+    if (session) {
+        announceUpdated(*session, epoch);
     }
 }
 
 QCoro::Task<void> SessionService::clear() {
+    startEpoch();
+    const QPointer<SessionService> self(this);
+    const std::shared_ptr<AsyncFifoGate> changes = changes_;
+    const AsyncFifoGate::Pass pass = co_await changes->enter();
+    if (!self) {
+        co_return;
+    }
+    co_await removeAll();
+}
+
+QCoro::Task<void> SessionService::removeAll() {
     // The four files are independent: every deletion is attempted even when one fails, and
     // the first failure is reported afterwards.
     const QPointer<SessionService> self(this);
@@ -218,10 +282,11 @@ QCoro::Task<void> SessionService::clear() {
 }
 
 QCoro::Task<void> SessionService::expire() {
+    const quint64 ended = epoch_;
     const QPointer<SessionService> self(this);
     co_await clear();
     if (self) {
-        announceExpired();
+        announceExpired(ended);
     }
 }
 
@@ -239,24 +304,26 @@ QCoro::Task<void> SessionService::writeOrDelete(QString key, QString value) {
 
 // Listeners hear of a session only after the operation that stored it has returned, and only
 // those listening at that moment.
-void SessionService::announceUpdated(const AppSession& session) {
+// A session is announced only while its epoch lasts: one that ended in the meantime is news
+// to nobody.
+void SessionService::announceUpdated(const AppSession& session, quint64 epoch) {
     if (disposed_) {
         return;
     }
-    QTimer::singleShot(0, this, [this, session] {
-        if (!disposed_) {
-            emit onSessionUpdated(session);
+    QTimer::singleShot(0, this, [this, session, epoch] {
+        if (!disposed_ && epoch == epoch_) {
+            emit onSessionUpdated(session, epoch);
         }
     });
 }
 
-void SessionService::announceExpired() {
+void SessionService::announceExpired(quint64 endedEpoch) {
     if (disposed_) {
         return;
     }
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, endedEpoch] {
         if (!disposed_) {
-            emit onSessionExpired();
+            emit onSessionExpired(endedEpoch);
         }
     });
 }

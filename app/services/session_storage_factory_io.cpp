@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QtGlobal>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -23,6 +24,10 @@ const char16_t* const restrictFailed = u"Tidak dapat membatasi permission file s
 const char16_t* const writeFailed = u"Tidak dapat menyimpan file sesi.";
 const char16_t* const readFailed = u"Tidak dapat membaca file sesi.";
 const char16_t* const removeFailed = u"Tidak dapat menghapus file sesi.";
+
+// A session value is a token, an instant or a small user object: far below this. Anything
+// larger is not a session file and is not read into memory.
+constexpr qint64 maximumSessionFileBytes = 64 * 1024;
 
 QString text(const char16_t* utf16) {
     return QString::fromUtf16(utf16);
@@ -47,6 +52,100 @@ void syncDirectory(const QString& directory) {
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
+    }
+}
+
+// Closes a descriptor when the scope ends, however it ends.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Something other than a session file lies where one is looked for: it is left alone, and
+// the store reads as if the key had no value.
+void logIgnored(const QString& path, const char* reason) {
+    qWarning("Kestrel: file sesi %s diabaikan: %s", qUtf8Printable(path), reason);
+}
+
+// The bytes of the session file at `path`, or none when there is none or when what lies there
+// is not a plain file of this user of a session file's size (a link, a FIFO, a device, a
+// folder, a file of another user, a huge file). Opened without following a link and without
+// waiting on a FIFO; everything is checked on the opened file itself.
+std::optional<QByteArray> readSessionFile(const QString& path) {
+    const Descriptor file{::open(QFile::encodeName(path).constData(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        if (errno == ELOOP) {
+            logIgnored(path, "tautan simbolik");
+            return std::nullopt;
+        }
+        throw FileSystemError(text(readFailed), path);
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        throw FileSystemError(text(readFailed), path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        logIgnored(path, "bukan file biasa");
+        return std::nullopt;
+    }
+    if (info.st_uid != ::geteuid()) {
+        logIgnored(path, "milik pengguna lain");
+        return std::nullopt;
+    }
+    if (info.st_size > maximumSessionFileBytes) {
+        logIgnored(path, "lebih besar dari 64 KiB");
+        return std::nullopt;
+    }
+    // Read up to one byte past the cap: a file that grew since fstat is refused as well.
+    QByteArray bytes(maximumSessionFileBytes + 1, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got =
+            ::read(file.fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileSystemError(text(readFailed), path);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    if (done > maximumSessionFileBytes) {
+        logIgnored(path, "lebih besar dari 64 KiB");
+        return std::nullopt;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// Creates the session folder owner-only (its parents as the platform makes them) and
+// tightens one found open to others; the folder is checked and changed through a descriptor
+// of itself, never through a link.
+void ensurePrivateDirectory(const QString& directory) {
+    const QByteArray name = QFile::encodeName(directory);
+    if (!QDir().mkpath(QFileInfo(directory).absolutePath()) ||
+        (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)) {
+        throw FileSystemError(text(writeFailed), directory);
+    }
+    const Descriptor folder{
+        ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat info {};
+    if (folder.fd < 0 || ::fstat(folder.fd, &info) != 0 || info.st_uid != ::geteuid()) {
+        throw FileSystemError(text(writeFailed), directory);
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(folder.fd, S_IRWXU) != 0) {
+        throw FileSystemError(text(restrictFailed), directory);
     }
 }
 
@@ -87,22 +186,15 @@ MacosFileSessionStorage::~MacosFileSessionStorage() = default;
 
 QCoro::Task<std::optional<QString>> MacosFileSessionStorage::read(QString key) {
     const QString path = co_await fileFor(key);
-    QFile file(path);
-    if (!file.exists()) {
+    const std::optional<QByteArray> bytes = readSessionFile(path);
+    if (!bytes) {
         co_return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileSystemError(text(readFailed), path);
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileSystemError(text(readFailed), path);
     }
     // Stateless: a character cut off at the end of the file is an error too, not left pending
     // in the decoder (which would drop the bytes silently).
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
                                                      QStringDecoder::Flag::Stateless);
-    QString value = decoder(bytes);
+    QString value = decoder(*bytes);
     if (decoder.hasError()) {
         throw FormatError(QStringLiteral("File sesi bukan teks UTF-8."));
     }
@@ -143,8 +235,8 @@ QCoro::Task<QString> MacosFileSessionStorage::fileFor(QString key, bool createDi
     if (alive.expired()) {
         throw KestrelError(QStringLiteral("Penyimpanan sesi sudah ditutup."));
     }
-    if (createDirectory && !QDir().mkpath(directory)) {
-        throw FileSystemError(text(writeFailed), directory);
+    if (createDirectory) {
+        ensurePrivateDirectory(directory);
     }
     co_return directory + u'/' + key;
 }
@@ -180,8 +272,9 @@ void MacosFileSessionStorage::writeAtomically(const QString& target, const QByte
     }
     try {
         // The umask may have taken bits from the mode asked for; set exactly 600 before the
-        // first byte goes in.
-        restrictToCurrentUser(temporary);
+        // first byte goes in, on the file itself (the name could be swapped meanwhile). The
+        // renamed target is this very file, so it keeps the bits.
+        restrictToCurrentUser(fd, temporary);
         writeAll(fd, bytes, temporary);
         if (::fsync(fd) != 0) {
             throw FileSystemError(text(writeFailed), temporary);
@@ -202,11 +295,10 @@ void MacosFileSessionStorage::writeAtomically(const QString& target, const QByte
         throw;
     }
     syncDirectory(QFileInfo(target).absolutePath());
-    restrictToCurrentUser(target);
 }
 
-void MacosFileSessionStorage::restrictToCurrentUser(const QString& path) {
-    if (::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) != 0) {
+void MacosFileSessionStorage::restrictToCurrentUser(int fd, const QString& path) {
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
         throw FileSystemError(text(restrictFailed), path);
     }
 }

@@ -12,6 +12,8 @@
 // Keeps each session value in a file of its own, named by its key, in the session directory.
 // A value is written to a temporary file that only the owner can read, flushed to disk and
 // renamed over the target, so a file always holds either the old or the new value in full.
+// The session directory is owner-only (700). A value is read only from a plain file of this
+// user of at most 64 KiB, never through a link: anything else reads as no value and is logged.
 // Writes and removals of one key run one after the other in the order they were asked for,
 // so two never share the temporary file and a later removal is never undone by an earlier
 // write.
@@ -40,7 +42,8 @@ private:
     // Waits until every earlier write or removal of `key` has finished.
     QCoro::Task<std::unique_ptr<KeyTurn>> awaitTurn(QString key);
     static void writeAtomically(const QString& target, const QByteArray& bytes);
-    static void restrictToCurrentUser(const QString& path);
+    // Owner-only (600), set on the open file `fd`; `path` names it in the error.
+    static void restrictToCurrentUser(int fd, const QString& path);
 
     QHash<QString, QFuture<void>> lastChange_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -53,18 +53,6 @@ const Json& orNull(const Json* value) {
     return value != nullptr ? *value : null;
 }
 
-// Arrays and objects print as JSON, which never reads as a number or a clock.
-bool isStructured(const Json& value) {
-    return value.is_structured() || value.is_binary() || value.is_discarded();
-}
-
-// A whole number written in decimal, surrounding blanks and a leading sign allowed.
-std::optional<qint64> wholeNumber(QStringView text) {
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
 // The first code point of a text (two UTF-16 units for characters beyond the basic plane).
 QStringView firstCharacter(QStringView text) {
     if (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) {
@@ -323,62 +311,6 @@ QString readableStatus(const QString& text) {
         readable += piece.sliced(first.size());
     }
     return readable;
-}
-
-qint64 readInt(const Json& value) {
-    if (value.is_number()) {
-        // A real that is not a number reads as 0, like any other unreadable value.
-        return saturatedInteger(value).value_or(0);
-    }
-    if (isStructured(value)) {
-        return 0;
-    }
-    return wholeNumber(jsonText(value)).value_or(0);
-}
-
-std::optional<double> readDouble(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::number_float:
-        return value.get<double>();
-    case Json::value_t::number_integer:
-        return static_cast<double>(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return static_cast<double>(value.get<quint64>());
-    default: {
-        if (isStructured(value)) {
-            return std::nullopt;
-        }
-        bool ok = false;
-        const double number = jsonText(value).trimmed().toDouble(&ok);
-        // "nan" and "inf" are not ratings; a value beyond the range of a real is unreadable.
-        return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
-    }
-    }
-}
-
-std::optional<QString> nullableText(const Json& value) {
-    if (value.is_null() || value.is_discarded()) {
-        return std::nullopt;
-    }
-    QString text = jsonText(value).trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
-}
-
-std::optional<int> minutesFromClock(const Json& value) {
-    if (isStructured(value)) {
-        return std::nullopt;
-    }
-    const QString text = jsonText(value).trimmed();
-    const QList<QStringView> parts = QStringView(text).split(u':');
-    if (parts.size() < 2) {
-        return std::nullopt;
-    }
-    const std::optional<qint64> hour = wholeNumber(parts.at(0));
-    const std::optional<qint64> minute = wholeNumber(parts.at(1));
-    if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
-        return std::nullopt;
-    }
-    return static_cast<int>(*hour * 60 + *minute);
 }
 
 QString initialsFor(const QString& name) {

@@ -110,38 +110,13 @@ QList<WindowsEvidenceFile> readWindowsEvidenceFiles(const Json& value, const QSt
 
 // --- Value rules. A null JSON value and a null pointer both stand for a missing member.
 
-// `firstPresent`, `textOr` and `saturatedInteger` live with the JSON value rules in
-// models/json_value.
+// `firstPresent`, `textOr`, `saturatedInteger`, `readInt`, `readDouble`, `nullableText` and
+// `minutesFromClock` live with the JSON value rules in models/json_value, which the account
+// and mentor records read with too.
 
 // A status code as people read it: "menunggu_review" gives "Menunggu Review", "DINILAI" gives
 // "Dinilai", a blank text "-".
 QString readableStatus(const QString& text);
-
-// A whole number from any value: integers unchanged (beyond the range clamped), reals cut
-// towards zero (clamped), anything else through its text form in decimal, surrounding blanks
-// and a leading sign allowed; 0 when unreadable.
-qint64 readInt(const Json& value);
-// A real number from any value: numbers unchanged, anything else through its text form; absent
-// when unreadable or not finite.
-std::optional<double> readDouble(const Json& value);
-// The trimmed text form of a value; absent when missing, null or blank.
-std::optional<QString> nullableText(const Json& value);
-// Minutes after midnight of a clock text "HH:MM" (seconds and further parts ignored); absent
-// unless the hour is 0 to 23 and the minute 0 to 59.
-std::optional<int> minutesFromClock(const Json& value);
-
-inline qint64 readInt(const Json* value) {
-    return value != nullptr ? readInt(*value) : 0;
-}
-inline std::optional<double> readDouble(const Json* value) {
-    return value != nullptr ? readDouble(*value) : std::nullopt;
-}
-inline std::optional<QString> nullableText(const Json* value) {
-    return value != nullptr ? nullableText(*value) : std::nullopt;
-}
-inline std::optional<int> minutesFromClock(const Json* value) {
-    return value != nullptr ? minutesFromClock(*value) : std::nullopt;
-}
 
 // One or two upper-case initials of a name for the avatar fallback ("budi santoso" gives BS,
 // "siti nur aisyah" SA); "?" for a blank name.

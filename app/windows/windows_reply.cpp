@@ -11,6 +11,11 @@ namespace {
 
 namespace dom = simdjson::dom;
 
+// The fast parser refuses nesting of this many levels, counting only arrays and objects that
+// are not empty, so whatever it takes nests no deeper than maximumJsonDepth; what it refuses
+// goes to parseJson, which takes exactly up to maximumJsonDepth levels. Both paths agree.
+static_assert(simdjson::DEFAULT_MAX_DEPTH == maximumJsonDepth);
+
 // One value of the parsed reply as the JSON value parseJson would have made of the same text:
 // members in order, a repeated member name keeping its first place and its last value,
 // integers without a sign as unsigned, every other integer as signed, and reals as reals.
@@ -170,9 +175,10 @@ std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::ele
                                               const WindowsReplyRecords& held, Release release) {
     dom::element reply;
     if (std::move(parsed).get(reply) != simdjson::SUCCESS) {
-        // What the fast parser does not take (a number beyond 64 bits, nesting deeper than a
-        // thousand levels, bytes that are not JSON at all) is decoded whole.
-        const Json decoded = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        // What the fast parser does not take (a number beyond 64 bits, nesting of a thousand
+        // levels, bytes that are not JSON at all) is decoded whole, nesting deeper than
+        // maximumJsonDepth refused as parseJson refuses it.
+        const Json decoded = parseJson(bytes);
         if (decoded.is_discarded()) {
             return std::nullopt;
         }
@@ -228,10 +234,16 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, Window
                       held, [] {});
 }
 
+qsizetype spareBytesAfter(QByteArray& bytes) {
+    // Not capacity() - size(): in Qt 6 an array may have free room in front of its data too
+    // (after remove(0, n), for one), which capacity() counts.
+    return bytes.data_ptr().freeSpaceAtEnd();
+}
+
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held) {
     const bool padded =
-        bytes.capacity() - bytes.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+        spareBytesAfter(bytes) >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     const TextSharing sharing;
     dom::parser parser;
     const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.constData());

@@ -47,11 +47,14 @@ struct WindowsReplyRecords {
 // reading never holds two copies of the records that stay.
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held = {});
-// The same for bytes the caller gives up: with 64 bytes to spare after them
-// (QByteArray::reserve) they are read in place, and once parsed they are let go (`bytes` is
-// left empty) before the records are made. When they are not JSON, `bytes` is left as given.
+// The same for bytes the caller gives up: with 64 bytes of the array's own memory after their
+// end (spareBytesAfter; QByteArray::reserve(size() + 64) makes the room) they are read in
+// place, otherwise from a copy; once parsed they are let go (`bytes` is left empty) before
+// the records are made. When they are not JSON, `bytes` is left as given.
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held = {});
+// The bytes the array has allocated after the end of its data: room a reader may look into.
+qsizetype spareBytesAfter(QByteArray& bytes);
 // The same parts of a reply decoded already (readWindowsParticipants, ..., dataMap).
 WindowsReplyRecords readWindowsReply(const Json& reply, WindowsReplyParts parts);
 

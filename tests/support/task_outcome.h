@@ -3,8 +3,12 @@
 #include "services/errors.h"
 #include "services/http_client.h"
 
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
+
+#include <chrono>
 
 #include <exception>
 #include <optional>
@@ -14,7 +18,9 @@
 // The one way a test runs a task to its end.
 //
 //   awaitTask(task)     runs the event loop until the task has ended; gives its value or
-//                       rethrows its failure (QCoro::waitFor never returns when a task throws)
+//                       rethrows its failure (QCoro::waitFor never returns when a task throws).
+//                       A task that has not ended within `taskTimeLimit` stops the test
+//                       program with a message, rather than hanging until CTest's time-out
 //   waitOutcome(task)   the same, but gives the TaskOutcome instead of throwing
 //   captureTask(task)   a task that ends with the TaskOutcome: start several, then wait for
 //                       each with awaitTask, to see calls run side by side
@@ -65,12 +71,32 @@ template <typename T> QCoro::Task<TaskOutcome<T>> captureTask(QCoro::Task<T> tas
     co_return outcome;
 }
 
-template <typename T> TaskOutcome<T> waitOutcome(QCoro::Task<T> task) {
-    return QCoro::waitFor(captureTask(std::move(task)));
+// The longest a test waits for one task.
+inline constexpr std::chrono::milliseconds taskTimeLimit{120000};
+
+template <typename T>
+TaskOutcome<T> waitOutcome(QCoro::Task<T> task, std::chrono::milliseconds limit = taskTimeLimit) {
+    std::optional<TaskOutcome<T>> outcome;
+    QEventLoop loop;
+    const auto run = [](QCoro::Task<T> task, std::optional<TaskOutcome<T>>* ended,
+                        QEventLoop* waiting) -> QCoro::Task<void> {
+        *ended = co_await captureTask(std::move(task));
+        waiting->quit();
+    };
+    QCoro::Task<void> running = run(std::move(task), &outcome, &loop);
+    if (!outcome) {
+        QTimer::singleShot(limit, &loop, [&loop] { loop.exit(1); });
+        if (loop.exec() != 0 && !outcome) {
+            qFatal("A task the test waits for did not end within %lld ms.",
+                   static_cast<long long>(limit.count()));
+        }
+    }
+    return std::move(*outcome);
 }
 
-template <typename T> T awaitTask(QCoro::Task<T> task) {
-    TaskOutcome<T> outcome = waitOutcome(std::move(task));
+template <typename T>
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = taskTimeLimit) {
+    TaskOutcome<T> outcome = waitOutcome(std::move(task), limit);
     if (outcome.error) {
         std::rethrow_exception(outcome.error);
     }

@@ -7,6 +7,7 @@
 #include <QHttpServerResponder>
 #include <QPointer>
 #include <QProcess>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -48,6 +49,13 @@ const ServerIdentity& serverIdentity() {
         return made;
     }();
     return identity;
+}
+
+// What a connection holds that has not gone out yet: over TLS, the text waiting to be
+// encrypted and the encrypted bytes waiting to be sent.
+qint64 waiting(QTcpSocket* socket) {
+    const auto* tls = qobject_cast<QSslSocket*>(socket);
+    return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
 }
 
 void writeReply(QHttpServerResponder& responder, const ScriptedReply& reply) {
@@ -207,17 +215,93 @@ void TestServer::answer(const std::shared_ptr<QHttpServerResponder>& responder,
                         const ScriptedReply& reply, QTcpSocket* socket) {
     // The server deletes the socket when the client goes away; a late answer is then dropped.
     const QPointer<QTcpSocket> socketAlive(socket);
-    if (reply.delay.count() <= 0) {
-        if (socketAlive && socketAlive->isOpen()) {
+    const auto write = [this, responder, reply, socketAlive] {
+        if (!socketAlive || !socketAlive->isOpen()) {
+            return;
+        }
+        if (reply.streamedBytes) {
+            stream(responder, reply, socketAlive);
+        } else {
             writeReply(*responder, reply);
         }
+    };
+    if (reply.delay.count() <= 0) {
+        write();
         return;
     }
-    QTimer::singleShot(reply.delay, this, [responder, reply, socketAlive] {
-        if (socketAlive && socketAlive->isOpen()) {
-            writeReply(*responder, reply);
+    QTimer::singleShot(reply.delay, this, write);
+}
+
+void TestServer::stream(const std::shared_ptr<QHttpServerResponder>& responder,
+                        const ScriptedReply& reply, QTcpSocket* socket) {
+    // Never more than this much waiting in the socket: the body is made as it is taken.
+    constexpr qint64 queued = 1024 * 1024;
+    const qint64 total = *reply.streamedBytes;
+    responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder->writeHeader("Content-Type", reply.contentType);
+    for (const auto& [name, value] : reply.headers) {
+        responder->writeHeader(name, value);
+    }
+    if (reply.announceLength) {
+        responder->writeHeader("Content-Length", QByteArray::number(total));
+    } else {
+        responder->writeHeader("Connection", "close");
+    }
+    // Ends the headers.
+    responder->writeBody("", 0);
+    ++activeStreams_;
+    const QPointer<QTcpSocket> alive(socket);
+    const QByteArray start = reply.body.left(total);
+    const QByteArray piece(64 * 1024, reply.filler);
+    auto left = std::make_shared<qint64>(total);
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [this, ended](bool cut) {
+        if (*ended) {
+            return;
         }
-    });
+        *ended = true;
+        --activeStreams_;
+        if (cut) {
+            ++cutStreams_;
+        }
+    };
+    const auto fill = [this, responder, alive, start, piece, total, left, ended, end,
+                       announce = reply.announceLength] {
+        if (*ended) {
+            return;
+        }
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState) {
+            end(*left > 0);
+            return;
+        }
+        while (*left > 0 && waiting(alive) < queued) {
+            const qint64 sent = total - *left;
+            const QByteArray& from = sent < start.size() ? start : piece;
+            const qint64 offset = sent < start.size() ? sent : 0;
+            const qint64 size = std::min<qint64>(*left, from.size() - offset);
+            responder->writeBody(from.constData() + offset, size);
+            *left -= size;
+            streamedOut_ += size;
+        }
+        if (*left == 0) {
+            end(false);
+            if (!announce) {
+                alive->disconnectFromHost();
+            }
+        }
+    };
+    connect(socket, &QIODevice::bytesWritten, this, fill);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, fill);
+    }
+    connect(socket, &QAbstractSocket::disconnected, this, fill);
+    connect(socket, &QObject::destroyed, this, [left, end] { end(*left > 0); });
+    fill();
+}
+
+void TestServer::arrive(const QString& group) {
+    ++arrivals_[group];
+    releaseHolds();
 }
 
 void TestServer::releaseHolds() {

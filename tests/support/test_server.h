@@ -59,13 +59,24 @@ struct ScriptedReply {
     std::chrono::milliseconds delay{0};
     QString group;
     std::optional<ReplyHold> hold;
+    // A streamed body instead: `body`, then `filler` repeated up to this many bytes in all,
+    // written piece by piece as the client takes them, so that the server never holds the
+    // whole of it. With `announceLength` a Content-Length announces the whole; without, the
+    // body ends when the server closes the connection.
+    std::optional<qint64> streamedBytes;
+    bool announceLength = true;
+    char filler = ' ';
 
     static ScriptedReply json(int status, const QByteArray& body) {
-        return ScriptedReply{status, body, QByteArrayLiteral("application/json"), {}, {}, {}, {}};
+        return text(status, body, QByteArrayLiteral("application/json"));
     }
     static ScriptedReply text(int status, const QByteArray& body,
                               const QByteArray& contentType = QByteArrayLiteral("text/plain")) {
-        return ScriptedReply{status, body, contentType, {}, {}, {}, {}};
+        ScriptedReply reply;
+        reply.status = status;
+        reply.body = body;
+        reply.contentType = contentType;
+        return reply;
     }
     ScriptedReply after(std::chrono::milliseconds wait) const {
         ScriptedReply copy = *this;
@@ -77,6 +88,15 @@ struct ScriptedReply {
         ScriptedReply copy = *this;
         copy.group = name;
         return copy;
+    }
+    // A streamed body of `bytes` bytes: `start`, then `filler` (see streamedBytes).
+    static ScriptedReply streamed(const QByteArray& contentType, const QByteArray& start,
+                                  qint64 bytes, bool announceLength, char filler = ' ') {
+        ScriptedReply reply = text(200, start, contentType);
+        reply.streamedBytes = bytes;
+        reply.announceLength = announceLength;
+        reply.filler = filler;
+        return reply;
     }
     // Answered only once `count` requests of this reply's group have arrived (see ReplyHold).
     ScriptedReply heldUntil(int count,
@@ -119,8 +139,16 @@ public:
     const QList<RecordedRequest>& requests() const { return requests_; }
     // How many requests of `group` have arrived.
     int arrivals(const QString& group) const { return arrivals_.value(group); }
+    // Counts one arrival of `group` from the test itself: releases the replies held for it,
+    // for a test that holds a reply until it has done something in between.
+    void arrive(const QString& group);
     // How many held replies were answered because their limit ran out, not their group.
     int expiredHolds() const { return expiredHolds_; }
+    // Streamed bodies: the bytes handed to the connections so far, how many streams are
+    // still being written, and how many ended because the client went away before the end.
+    qint64 streamedOut() const { return streamedOut_; }
+    int activeStreams() const { return activeStreams_; }
+    int cutStreams() const { return cutStreams_; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
 
@@ -138,6 +166,8 @@ private:
     void answer(const std::shared_ptr<QHttpServerResponder>& responder, const ScriptedReply& reply,
                 QTcpSocket* socket);
     void releaseHolds();
+    void stream(const std::shared_ptr<QHttpServerResponder>& responder, const ScriptedReply& reply,
+                QTcpSocket* socket);
 
     quint16 port_ = 0;
     std::map<std::pair<QByteArray, QString>, Handler> handlers_;
@@ -145,6 +175,9 @@ private:
     QHash<QString, int> arrivals_;
     QList<std::shared_ptr<HeldReply>> held_;
     int expiredHolds_ = 0;
+    qint64 streamedOut_ = 0;
+    int activeStreams_ = 0;
+    int cutStreams_ = 0;
 };
 
 // A port on 127.0.0.1 that was free a moment ago and has nothing listening: connecting to it

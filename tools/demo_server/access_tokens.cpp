@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto base64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
@@ -76,6 +78,14 @@ bool AccessTokens::endSession(const QString& refreshToken) {
     endedSessions_.insert(it->sessionId);
     refreshTokens_.erase(it);
     return true;
+}
+
+int AccessTokens::usableRefreshTokens() const {
+    const qint64 now = clock_();
+    return static_cast<int>(std::count_if(
+        refreshTokens_.cbegin(), refreshTokens_.cend(), [&](const RefreshEntry& entry) {
+            return entry.expiresAt > now && !endedSessions_.contains(entry.sessionId);
+        }));
 }
 
 TokenVerdict AccessTokens::verify(const QString& accessToken) const {

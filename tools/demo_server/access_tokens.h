@@ -54,6 +54,9 @@ public:
 
     TokenVerdict verify(const QString& accessToken) const;
 
+    // How many refresh tokens could still renew a session now.
+    int usableRefreshTokens() const;
+
     qint64 accessLifetime() const { return accessLifetime_; }
 
     // Refresh tokens outlive access tokens by far, as a real server's do.

@@ -116,6 +116,10 @@ QString DemoServer::defaultSeedFile() {
     return QStringLiteral(KESTREL_DEMO_SEED_FILE);
 }
 
+int DemoServer::usableRefreshTokens() const {
+    return tokens_->usableRefreshTokens();
+}
+
 QString DemoServer::host() const {
     return QStringLiteral("127.0.0.1:%1").arg(port_);
 }

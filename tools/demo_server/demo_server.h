@@ -88,6 +88,8 @@ public:
 
     // Moves the server's clock forward, so tests can let tokens expire without waiting.
     void advanceClock(qint64 seconds) { clockOffset_ += seconds; }
+    // How many refresh tokens this server would still renew: a signed-out session leaves none.
+    int usableRefreshTokens() const;
 
     // The seed file committed with the server: the copy beside the program, else the one in
     // the source tree.

@@ -93,6 +93,12 @@ void paintHoverCardBox(QPainter& painter, const QRectF& card, const HoverCardLoo
     painter.restore();
 }
 
+void paintHairline(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& color) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 0.5));
+    painter.drawLine(from, to);
+}
+
 void paintCardFocusRing(QPainter& painter, const QRectF& card, const QWidget* widget) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -23,6 +23,8 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, const 
 // their cards as list rows.
 void paintHoverCardBox(QPainter& painter, const QRectF& card, const HoverCardLook& look,
                        const QColor& border);
+// A hairline (half a pixel) from `from` to `to`: the dividers of rows and sheets.
+void paintHairline(QPainter& painter, const QPointF& from, const QPointF& to, const QColor& color);
 // The ring inside a card that has the keyboard focus, in the widget's accent.
 void paintCardFocusRing(QPainter& painter, const QRectF& card, const QWidget* widget);
 

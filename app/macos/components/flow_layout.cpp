@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-FlowLayout::FlowLayout(int spacing, bool centred, QWidget* parent)
-    : QLayout(parent), spacing_(spacing), centred_(centred) {
+FlowLayout::FlowLayout(int horizontalSpacing, int verticalSpacing, bool centred, QWidget* parent)
+    : QLayout(parent), horizontalSpacing_(horizontalSpacing), verticalSpacing_(verticalSpacing),
+      centred_(centred) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -39,13 +40,14 @@ QList<QSize> FlowLayout::itemSizes() const {
 }
 
 int FlowLayout::heightForWidth(int width) const {
-    return arrange(itemSizes(), QRect(0, 0, width, 0), spacing_, centred_);
+    return arrange(itemSizes(), QRect(0, 0, width, 0), horizontalSpacing_, verticalSpacing_,
+                   centred_);
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     QList<QRect> places;
-    arrange(itemSizes(), rect, spacing_, centred_, &places);
+    arrange(itemSizes(), rect, horizontalSpacing_, verticalSpacing_, centred_, &places);
     for (qsizetype i = 0; i < items_.size(); ++i) {
         items_[i]->setGeometry(places.at(i));
     }
@@ -56,7 +58,7 @@ QSize FlowLayout::sizeHint() const {
     int height = 0;
     for (const QLayoutItem* item : items_) {
         const QSize hint = item->sizeHint();
-        width += hint.width() + (width > 0 ? spacing_ : 0);
+        width += hint.width() + (width > 0 ? horizontalSpacing_ : 0);
         height = std::max(height, hint.height());
     }
     return {width, height};
@@ -70,8 +72,8 @@ QSize FlowLayout::minimumSize() const {
     return size;
 }
 
-int FlowLayout::arrange(const QList<QSize>& sizes, const QRect& area, int spacing, bool centred,
-                        QList<QRect>* places) {
+int FlowLayout::arrange(const QList<QSize>& sizes, const QRect& area, int horizontalSpacing,
+                        int verticalSpacing, bool centred, QList<QRect>* places) {
     const int available = std::max(0, area.width());
     int top = area.top();
     qsizetype first = 0;
@@ -86,7 +88,7 @@ int FlowLayout::arrange(const QList<QSize>& sizes, const QRect& area, int spacin
         int rowHeight = 0;
         while (end < sizes.size()) {
             const QSize hint = sizes[end];
-            const int next = rowWidth + (end > first ? spacing : 0) + hint.width();
+            const int next = rowWidth + (end > first ? horizontalSpacing : 0) + hint.width();
             if (end > first && next > available) {
                 break;
             }
@@ -98,13 +100,13 @@ int FlowLayout::arrange(const QList<QSize>& sizes, const QRect& area, int spacin
             int x = area.left() + (centred ? std::max(0, (available - rowWidth) / 2) : 0);
             for (qsizetype i = first; i < end; ++i) {
                 places->append(QRect(QPoint(x, top), sizes[i]));
-                x += sizes[i].width() + spacing;
+                x += sizes[i].width() + horizontalSpacing;
             }
         }
         top += rowHeight;
         first = end;
         if (first < sizes.size()) {
-            top += spacing;
+            top += verticalSpacing;
         }
     }
     return top - area.top();

@@ -5,19 +5,21 @@
 #include <QRect>
 #include <QSize>
 
-// Lays its items out in rows, `spacing` apart in both directions, starting a new row when the
-// next item does not fit; each row is centred or aligned to the leading edge. Every item
-// keeps the size of its size hint. The role chips of the sign-in screen and the value chips
-// of a participant card wrap this way.
+// Lays its items out in rows, `horizontalSpacing` apart along a row and `verticalSpacing`
+// between rows, starting a new row when the next item does not fit; each row is centred or
+// aligned to the leading edge. Every item keeps the size of its size hint. The role chips of
+// the sign-in screen, the filter chips of the logbook page, the chart's legend and the value
+// chips of a participant card wrap this way.
 class FlowLayout : public QLayout {
 public:
-    explicit FlowLayout(int spacing, bool centred = false, QWidget* parent = nullptr);
+    FlowLayout(int horizontalSpacing, int verticalSpacing, bool centred = false,
+               QWidget* parent = nullptr);
     ~FlowLayout() override;
 
     // Where items of `sizes` go inside `area` (their count is the size of `sizes`), and the
     // height they take. For measuring a flow without widgets, exactly as the layout places it.
-    static int arrange(const QList<QSize>& sizes, const QRect& area, int spacing, bool centred,
-                       QList<QRect>* places = nullptr);
+    static int arrange(const QList<QSize>& sizes, const QRect& area, int horizontalSpacing,
+                       int verticalSpacing, bool centred, QList<QRect>* places = nullptr);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -35,7 +37,8 @@ public:
 private:
     QList<QSize> itemSizes() const;
 
-    int spacing_;
+    int horizontalSpacing_;
+    int verticalSpacing_;
     bool centred_;
     QList<QLayoutItem*> items_;
 };

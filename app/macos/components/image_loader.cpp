@@ -1,10 +1,9 @@
 #include "macos/components/image_loader.h"
 
+#include "macos/components/image_decoding.h"
 #include "services/http_client.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,6 +15,8 @@ namespace {
 
 // The decoded images kept in memory, in bytes.
 constexpr qsizetype cacheBytes = 96 * 1024 * 1024;
+// Redirects followed for one image.
+constexpr int maximumRedirects = 5;
 
 qsizetype costOf(const QImage& image) {
     return std::max<qsizetype>(1, image.sizeInBytes());
@@ -71,6 +72,27 @@ std::optional<QImage> ImageLoader::cached(const QUrl& url) const {
     return std::nullopt;
 }
 
+std::optional<QUrl> ImageLoader::fetchedAddress(const QUrl& url) {
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString scheme = url.scheme();
+    if (scheme == u"https") {
+        return url;
+    }
+    if (scheme == u"http") {
+        // Fetched over TLS at the same host and path, as browsers upgrade the images of a
+        // secure page; a plain connection could have the photo swapped on the way.
+        QUrl upgraded = url;
+        upgraded.setScheme(QStringLiteral("https"));
+        if (upgraded.port() == 80) {
+            upgraded.setPort(-1);
+        }
+        return upgraded;
+    }
+    return std::nullopt;
+}
+
 PendingImage* ImageLoader::pendingFor(const QUrl& url) {
     if (PendingImage* pending = pending_.value(url)) {
         return pending;
@@ -78,28 +100,42 @@ PendingImage* ImageLoader::pendingFor(const QUrl& url) {
     auto* pending = new PendingImage(this);
     pending_.insert(url, pending);
 
-    if (!url.isValid() || url.isRelative()) {
+    // Any other scheme (file:, qrc:, data:, ftp: ...) would reach local files or other
+    // services: refused before any input or output.
+    const std::optional<QUrl> address = fetchedAddress(url);
+    if (!address) {
         // Answer on a later turn, like a request would.
-        QTimer::singleShot(0, this, [this, url] { finish(url, nullptr); });
+        QTimer::singleShot(0, this, [this, url] { finish(url, nullptr, nullptr); });
         return pending;
     }
     if (!ssl_) {
         ssl_ = trustConfiguration(extraCaCertificates_);
     }
-    QNetworkRequest request(url);
+    QNetworkRequest request(*address);
     request.setSslConfiguration(*ssl_);
     request.setTransferTimeout(transferTimeout_);
+    // Every redirect is looked at: only one to another https: address is followed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maximumRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finish(url, reply); });
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
+        if (reply->url().resolved(target).scheme() == u"https") {
+            emit reply->redirectAllowed();
+        } else {
+            reply->abort();
+        }
+    });
+    auto* body = new CappedBody(reply, maximumImageBytes);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, url, reply, body] { finish(url, reply, body); });
     emit requestStarted(url);
     return pending;
 }
 
-void ImageLoader::finish(const QUrl& url, QNetworkReply* reply) {
+void ImageLoader::finish(const QUrl& url, QNetworkReply* reply, CappedBody* body) {
     PendingImage* pending = pending_.take(url);
     if (!pending) {
         return;
@@ -108,21 +144,18 @@ void ImageLoader::finish(const QUrl& url, QNetworkReply* reply) {
         pending->error = QStringLiteral("Alamat gambar tidak valid");
     } else {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
+        const QByteArray bytes = body->take();
+        if (body->exceeded()) {
+            pending->error = QStringLiteral("Berkas gambar terlalu besar");
+        } else if (reply->error() != QNetworkReply::NoError) {
             pending->error = reply->errorString();
         } else {
-            const QByteArray bytes = reply->readAll();
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setAutoTransform(true);
-            const QImage image = reader.read();
-            if (image.isNull()) {
-                pending->error = reader.errorString();
+            const DecodedImage decoded = decodePhoto(bytes);
+            if (decoded.image.isNull()) {
+                pending->error = decoded.error;
             } else {
-                pending->image = image;
-                cache_.insert(url, new QImage(image), costOf(image));
+                pending->image = decoded.image;
+                cache_.insert(url, new QImage(decoded.image), costOf(decoded.image));
             }
         }
     }

@@ -18,6 +18,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class CappedBody;
 class PendingImage;
 
 // An image address could not be loaded or its bytes are not an image.
@@ -35,6 +36,10 @@ private:
 // asking for the same address while it loads share one request. Requests carry no
 // "Authorization" header: these addresses are public and must not see the session's token.
 // TLS is always verified, with the same trust as the API client.
+//
+// The addresses are outside input: only https: is fetched (http: as https: at the same host
+// and path), redirects only to https:, at most maximumImageBytes are taken, and the bytes are
+// decoded by decodePhoto. Whatever is refused fails like an address that cannot be loaded.
 class ImageLoader : public QObject {
     Q_OBJECT
 
@@ -63,6 +68,9 @@ public:
     // The same as an awaitable: yields the image, throws ImageLoadError on failure.
     QCoro::Task<QImage> load(const QUrl& url);
 
+    // The address requested for an image's address, or none when it is not fetched at all.
+    static std::optional<QUrl> fetchedAddress(const QUrl& url);
+
 signals:
     // A network request for the address has been sent (not emitted for images in memory or
     // for callers that join a request in flight).
@@ -70,7 +78,7 @@ signals:
 
 private:
     PendingImage* pendingFor(const QUrl& url);
-    void finish(const QUrl& url, QNetworkReply* reply);
+    void finish(const QUrl& url, QNetworkReply* reply, CappedBody* body);
 
     QNetworkAccessManager* network_;
     QList<QSslCertificate> extraCaCertificates_;

@@ -1,5 +1,8 @@
 #include "macos/components/labels.h"
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -154,3 +157,65 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
         y += extent;
     }
 }
+
+// ---- PageHeading
+
+PageHeading::PageHeading(const QString& title, std::optional<QDateTime> updatedAt, QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    title_ = new TitleLabel(title, 26);
+    title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    stamp_ = new TextLabel(QString(), uiFont(11), textSecondary);
+    layout->addWidget(title_, 1, Qt::AlignBottom);
+    layout->addWidget(stamp_, 0, Qt::AlignBottom);
+    setUpdatedAt(updatedAt);
+}
+
+QString PageHeading::title() const {
+    return title_->plainText();
+}
+
+void PageHeading::setTitle(const QString& title) {
+    title_->setPlainText(title);
+}
+
+void PageHeading::setUpdatedAt(std::optional<QDateTime> updatedAt) {
+    if (updatedAt) {
+        stamp_->setPlainText(QStringLiteral("Diperbarui ") + clock(*updatedAt));
+        stamp_->show();
+    } else {
+        stamp_->setPlainText(QString());
+        stamp_->hide();
+    }
+}
+
+QString PageHeading::stampText() const {
+    return stamp_->plainText();
+}
+
+// ---- FieldLabel and FieldHeading
+
+FieldLabel::FieldLabel(const QString& label, QWidget* field, QWidget* parent)
+    : QWidget(parent), field_(field) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    label_ = new TextLabel(label, uiFont(12, QFont::DemiBold), textPrimary);
+    layout->addWidget(label_, 0, Qt::AlignLeft);
+    if (field_) {
+        layout->addWidget(field_);
+        label_->setBuddy(field_);
+        if (field_->accessibleName().isEmpty()) {
+            field_->setAccessibleName(label);
+        }
+    }
+}
+
+QString FieldLabel::label() const {
+    return label_->plainText();
+}
+
+FieldHeading::FieldHeading(const QString& text, QWidget* parent)
+    : TextLabel(text, uiFont(13, QFont::DemiBold), textPrimary, parent) {}

@@ -2,7 +2,10 @@
 
 #include "macos/style/palette.h"
 
+#include <QDateTime>
 #include <QLabel>
+
+#include <optional>
 
 // A label in the product font whose text colour is a colour role of the palette, applied
 // again whenever the palette in force changes (a theme switch).
@@ -73,4 +76,48 @@ protected:
 private:
     int maxLines_;
     qreal lineHeight_ = 0;
+};
+
+// A page's title in titleStyle 26 and, when the data has a time, "Diperbarui HH:mm" (11,
+// textSecondary) at the right, level with the bottom of the title.
+class PageHeading : public QWidget {
+    Q_OBJECT
+
+public:
+    PageHeading(const QString& title, std::optional<QDateTime> updatedAt = std::nullopt,
+                QWidget* parent = nullptr);
+
+    QString title() const;
+    void setTitle(const QString& title);
+    void setUpdatedAt(std::optional<QDateTime> updatedAt);
+    // The stamp as shown; empty when there is none.
+    QString stampText() const;
+
+private:
+    TitleLabel* title_;
+    TextLabel* stamp_;
+};
+
+// A form field under its label (12 semi-bold) with a gap of 6. The label names the field
+// for assistive technology when the field has no name of its own.
+class FieldLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    FieldLabel(const QString& label, QWidget* field, QWidget* parent = nullptr);
+
+    QWidget* field() const { return field_; }
+    QString label() const;
+
+private:
+    TextLabel* label_;
+    QWidget* field_;
+};
+
+// A heading inside a form: 13 semi-bold.
+class FieldHeading : public TextLabel {
+    Q_OBJECT
+
+public:
+    explicit FieldHeading(const QString& text, QWidget* parent = nullptr);
 };

@@ -55,7 +55,7 @@ LoginHero::LoginHero(bool compact, QWidget* parent) : QWidget(parent), compact_(
     texts->addWidget(description_);
     texts->addSpacing(18);
 
-    auto* chips = new FlowLayout(chipSpacing, compact);
+    auto* chips = new FlowLayout(chipSpacing, chipSpacing, compact);
     for (const QString& role :
          {QStringLiteral("Admin"), QStringLiteral("Mentor"), QStringLiteral("Pembimbing")}) {
         auto* chip = new RoleChip(role);

@@ -1,5 +1,7 @@
 #include "macos/pages/attendance_chart.h"
 
+#include "macos/components/flow_layout.h"
+
 #include "macos/components/components.h"
 #include "macos/style/icons.h"
 
@@ -60,83 +62,9 @@ qreal canvasRatio(const QPainter& canvas) {
     return canvas.device() != nullptr ? canvas.device()->devicePixelRatioF() : 1.0;
 }
 
-QString twoDigits(int value) {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 QColor pickColor(const QWidget* widget, QRgb light, QRgb dark) {
     return QColor::fromRgba(isDark(widget) ? dark : light);
 }
-
-// The legend's wrap: its entries left to right, `spacing` apart, wrapping onto new lines
-// `lineSpacing` below; each entry as wide as it asks to be. (The shared FlowLayout keeps one
-// spacing for both directions; the legend needs two.)
-class LegendFlowLayout : public QLayout {
-public:
-    LegendFlowLayout(int spacing, int lineSpacing) : spacing_(spacing), lineSpacing_(lineSpacing) {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~LegendFlowLayout() override {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
-    }
-
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override {
-        int width = 0;
-        int height = 0;
-        for (const QLayoutItem* item : items_) {
-            width += item->sizeHint().width() + (width > 0 ? spacing_ : 0);
-            height = std::max(height, item->sizeHint().height());
-        }
-        return {width, height};
-    }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : items_) {
-            size = size.expandedTo(item->minimumSize());
-        }
-        return size;
-    }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    int arrange(const QRect& rect, bool place) const {
-        int x = rect.x();
-        int y = rect.y();
-        int lineHeight = 0;
-        for (QLayoutItem* item : items_) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += lineHeight + lineSpacing_;
-                lineHeight = 0;
-            }
-            if (place) {
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            }
-            x += hint.width() + spacing_;
-            lineHeight = std::max(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> items_;
-    int spacing_;
-    int lineSpacing_;
-};
 
 // The bar of a legend entry.
 class LegendSwatch : public QWidget {
@@ -167,46 +95,6 @@ QAccessibleInterface* attendanceChartAccessibleFactory(const QString& className,
 } // namespace
 
 // ---- Text rules
-
-QString clockFromMinutes(int minutes) {
-    const int value = std::clamp(minutes, 0, minutesPerDay - 1);
-    return twoDigits(value / 60) + QLatin1Char(':') + twoDigits(value % 60);
-}
-
-QString shortDate(const QString& text) {
-    const auto digits = [&text](qsizetype from, qsizetype count) {
-        int value = 0;
-        for (qsizetype i = from; i < from + count; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9') {
-                return -1;
-            }
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
-    // Year-month-day, then optionally a time ("T" or a blank, hours, minutes, seconds with a
-    // fraction, and a zone), as an ISO 8601 reader takes it.
-    static const QRegularExpression timePart(QStringLiteral(
-        R"(^[T ]\d{2}(?::?\d{2}(?::?\d{2}(?:[.,]\d+)?)?)?(?:\s*(?:Z|[+-]\d{2}(?::?\d{2})?))?$)"));
-    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-' ||
-        (text.size() > 10 && !timePart.match(QStringView(text).mid(10)).hasMatch())) {
-        return text;
-    }
-    const int year = digits(0, 4);
-    const int month = digits(5, 2);
-    const int day = digits(8, 2);
-    const QDate date = year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
-    if (!date.isValid()) {
-        return text;
-    }
-    static const std::array<QString, 12> months{
-        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
-        QStringLiteral("Mei"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Agu"),
-        QStringLiteral("Sep"), QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Des")};
-    return QString::number(date.day()) + QLatin1Char(' ') +
-           months[static_cast<std::size_t>(date.month() - 1)];
-}
 
 QString chartDaySemantics(const WindowsAttendanceTrend& day) {
     const auto time = [](const std::optional<int>& minutes) {
@@ -711,7 +599,7 @@ AttendanceTrendPanel::AttendanceTrendPanel(QList<WindowsAttendanceTrend> attenda
     column->addWidget(caption);
     column->addSpacing(10);
     auto* legendRow = new QWidget;
-    auto* flow = new LegendFlowLayout(18, 8);
+    auto* flow = new FlowLayout(18, 8);
     legendRow->setLayout(flow);
     QSizePolicy legendPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     legendPolicy.setHeightForWidth(true);

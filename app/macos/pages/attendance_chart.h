@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/common/text_format.h"
 #include "macos/components/cards.h"
 #include "macos/style/palette.h"
 #include "windows/windows_models.h"
@@ -17,15 +18,6 @@
 class EmptyState;
 class QPainter;
 class TextLabel;
-
-// "HH:mm" of a time given in minutes after midnight, held between 00:00 and 23:59 (1440
-// reads 23:59, negative values 00:00).
-QString clockFromMinutes(int minutes);
-
-// A date text as the chart writes it under a day: the day of the month and the Indonesian
-// month's abbreviation ("2024-05-13" reads "13 Mei"). A text that is not an ISO 8601 date
-// (year-month-day, optionally followed by a time) comes back unchanged.
-QString shortDate(const QString& text);
 
 // What assistive technology says about one day: "13 Mei, datang 07:45, pulang 16:30", with
 // "tidak ada data" for a missing time.

@@ -1,5 +1,7 @@
 #include "macos/pages/dashboard_page.h"
 
+#include "macos/common/text_format.h"
+
 #include "macos/components/components.h"
 #include "macos/pages/attendance_chart.h"
 #include "macos/sheets/detail_sheets.h"
@@ -307,8 +309,7 @@ AttendanceRow::AttendanceRow(WindowsParticipant participant, QWidget* parent)
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(1);
     names->addWidget(new ElidedLabel(participant_.name, uiFont(13, QFont::DemiBold), 1));
-    const QString school =
-        participant_.school.isEmpty() ? QStringLiteral("-") : participant_.school;
+    const QString school = orDash(participant_.school);
     names->addWidget(new ElidedLabel(school, uiFont(11), 1, textSecondary));
     layout->addLayout(names, 1);
     layout->setAlignment(names, Qt::AlignVCenter);

@@ -96,23 +96,8 @@ void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (g.summaryText.count > 0) {
         painter->setFont(style.summaryFont);
         painter->setPen(textPrimary(w));
-        const QStringView summary = LogbookListModel::shownSummary(logbook);
-        for (int i = 0; i < g.summaryText.count; ++i) {
-            const QRectF rect(g.summary.left(), g.summary.top() + i * style.summaryLineHeight,
-                              g.summary.width(), style.summaryLineHeight);
-            QString text;
-            if (i == g.summaryText.count - 1 && g.summaryText.truncated) {
-                // The rest of the text on one line, cut with an ellipsis.
-                QString rest = summary.mid(g.summaryText.lastLineStart).toString();
-                rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                text =
-                    QFontMetricsF(style.summaryFont).elidedText(rest, Qt::ElideRight, rect.width());
-            } else {
-                text = g.summaryText.lines[i].toString();
-            }
-            text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-            painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        }
+        paintWrappedText(*painter, g.summary.topLeft(), g.summary.width(), style.summaryLineHeight,
+                         g.summaryText, LogbookListModel::shownSummary(logbook));
     }
     if (!g.evidence.isEmpty()) {
         line(g.evidence, style.evidenceFont, textSecondary(w),

@@ -23,11 +23,9 @@ constexpr int badgeToButton = 8;
 // ---- LogbookCardStyle
 
 LogbookCardStyle::LogbookCardStyle(const QWidget* widget)
-    : titleFont(uiFont(14, QFont::DemiBold)), metaFont(uiFont(12)), summaryFont(uiFont(13)),
-      evidenceFont(uiFont(11)), badgeFont(statusBadgeFont()), buttonFont(uiFont(13)) {
-    for (QFont* font : {&titleFont, &metaFont, &summaryFont, &evidenceFont, &badgeFont}) {
-        font->setKerning(false);
-    }
+    : titleFont(cardTextFont(uiFont(14, QFont::DemiBold))), metaFont(cardTextFont(uiFont(12))),
+      summaryFont(cardTextFont(uiFont(13))), evidenceFont(cardTextFont(uiFont(11))),
+      badgeFont(cardTextFont(statusBadgeFont())), buttonFont(uiFont(13)) {
     titleHeight = QFontMetricsF(titleFont).height();
     metaHeight = QFontMetricsF(metaFont).height();
     summaryLineHeight = QFontMetricsF(summaryFont).lineSpacing();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "macos/pages/logbook_card_text.h"
+#include "macos/components/card_text.h"
 #include "windows/windows_models.h"
 
 #include <QFont>

@@ -23,7 +23,7 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     auto* overview = new QWidget(this);
     auto* overviewLayout = new QVBoxLayout(overview);
     overviewLayout->setSpacing(12);
-    auto* chipRow = new FlowLayout(8);
+    auto* chipRow = new FlowLayout(8, 8);
     chipGroup_ = new QButtonGroup(this);
     chipGroup_->setExclusive(true);
     for (const LogbookFilter filter : logbookFilters()) {

@@ -1,73 +1,17 @@
 #pragma once
 
-#include "macos/components/card_grid.h"
-#include "macos/components/cards.h"
-#include "macos/components/line_counter.h"
+#include "macos/components/card_grid_view.h"
 #include "models/internship_mentor.h"
 
 #include <QList>
-#include <QWidget>
 
-#include <functional>
-
-class ElidedLabel;
-class InfoLine;
-class PhotoAvatar;
-
-// One mentor as a card: the avatar (radius 25; with a photo, a click on it opens the photo
-// viewer instead of the card's action), the name over the position ("Mentor" when empty),
-// then the field, e-mail and phone, and "N sertifikasi" when the mentor has certifications.
-// A click anywhere else, Return or Space runs the action. Assistive technology reads the
-// whole card as one button.
-class MentorCard : public HoverCard {
-    Q_OBJECT
-
-public:
-    MentorCard(const InternshipMentor& mentor, std::function<void()> action,
-               QWidget* parent = nullptr);
-
-    // Shows another mentor in place (a card kept by the grid for the next entry).
-    void setMentor(const InternshipMentor& mentor, std::function<void()> action);
-    const InternshipMentor& mentor() const { return mentor_; }
-
-    // The position, or "Mentor" when it is empty.
-    static QString positionText(const InternshipMentor& mentor);
-    // "N sertifikasi", or empty without certifications.
-    static QString certificationText(const InternshipMentor& mentor);
-    // Everything the card shows, in reading order.
-    static QString accessibleText(const InternshipMentor& mentor);
-
-    // The height of a card's box (without the room of its shadow) at a width, as the card
-    // lays itself out.
-    class Measure {
-    public:
-        Measure();
-        int height(const InternshipMentor& mentor, int width) const;
-
-    private:
-        LineCounter name_;
-        LineCounter position_;
-        LineCounter info_;
-    };
-
-    PhotoAvatar* avatar() const { return avatar_; }
-    ElidedLabel* nameLabel() const { return name_; }
-    ElidedLabel* positionLabel() const { return position_; }
-    // The field, e-mail and phone lines, and the certification count when there is one.
-    const QList<InfoLine*>& infoLines() const { return infoLines_; }
-
-private:
-    InternshipMentor mentor_;
-    PhotoAvatar* avatar_;
-    ElidedLabel* name_;
-    ElidedLabel* position_;
-    QList<InfoLine*> infoLines_;
-};
+class MentorCardDelegate;
+class MentorListModel;
 
 // The page "Daftar Mentor": the active mentors as a grid of cards in the given order (narrowed
 // by the shell's search), each opening the mentor's detail sheet; "Belum ada mentor" when the
-// list is empty. Like the participant page, only the cards in sight exist as widgets, and the
-// page scrolls by itself.
+// list is empty. Like the participant page, the cards are painted rows of one list view
+// (MentorCardDelegate), and the page scrolls by itself.
 class MentorPage : public CardGridPage {
     Q_OBJECT
 
@@ -77,14 +21,11 @@ public:
     // reader's place. The same list again changes nothing.
     void setMentors(QList<InternshipMentor> mentors);
 
-    const QList<InternshipMentor>& mentors() const { return mentors_; }
-    // The card of a mentor in sight, or nullptr.
-    MentorCard* card(int index) const;
+    const QList<InternshipMentor>& mentors() const;
+    MentorListModel* model() const { return model_; }
+    MentorCardDelegate* delegate() const { return delegate_; }
 
 private:
-    // The grid's cards of `page`'s list (called before the list exists; used only later).
-    static CardGrid::Cards cardsOf(MentorPage* page);
-
-    QList<InternshipMentor> mentors_;
-    MentorCard::Measure measure_;
+    MentorListModel* model_;
+    MentorCardDelegate* delegate_;
 };

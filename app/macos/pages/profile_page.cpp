@@ -1,5 +1,6 @@
 #include "macos/pages/profile_page.h"
 
+#include "macos/common/text_format.h"
 #include "macos/components/avatar.h"
 #include "macos/components/components.h"
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr qreal avatarRadius = 48;
 
-QString valueOrDash(const std::optional<QString>& value) {
-    return value ? *value : QStringLiteral("-");
-}
-
 } // namespace
 
 // ---- Rows
@@ -23,14 +20,14 @@ QList<std::pair<QString, QString>> profileFieldRows(const AppUser& user) {
         {QStringLiteral("Nama"), user.name},
         {QStringLiteral("Email"), user.email},
         {QStringLiteral("Peran"), UserRoles::label(user.role)},
-        {QStringLiteral("Nomor HP"), valueOrDash(user.phoneNumber)},
+        {QStringLiteral("Nomor HP"), orDash(user.phoneNumber)},
     };
     if (user.role == UserRole::mentor) {
-        rows.append({QStringLiteral("NIP"), valueOrDash(user.mentorNip)});
-        rows.append({QStringLiteral("Bidang"), valueOrDash(user.mentorDivision)});
-        rows.append({QStringLiteral("Jabatan"), valueOrDash(user.mentorPosition)});
+        rows.append({QStringLiteral("NIP"), orDash(user.mentorNip)});
+        rows.append({QStringLiteral("Bidang"), orDash(user.mentorDivision)});
+        rows.append({QStringLiteral("Jabatan"), orDash(user.mentorPosition)});
     } else if (user.role == UserRole::guruPendamping) {
-        rows.append({QStringLiteral("Asal sekolah / kampus"), valueOrDash(user.schoolOrigin)});
+        rows.append({QStringLiteral("Asal sekolah / kampus"), orDash(user.schoolOrigin)});
     }
     return rows;
 }

@@ -13,18 +13,6 @@ constexpr qreal avatarRadius = 46;
 // Clear of the sidebar on the left, and of the window's edges elsewhere.
 const QMargins sheetMargins(260, 50, 50, 50);
 
-QString orDash(const QString& text) {
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QString orDash(const std::optional<QString>& text) {
-    return text ? *text : QStringLiteral("-");
-}
-
-QString orNoTime(const std::optional<QString>& time) {
-    return time.value_or(QStringLiteral("--:--"));
-}
-
 ModalOverlay* openDetailSheet(QWidget* context, DetailSheet* sheet) {
     if (!context) {
         delete sheet;
@@ -39,10 +27,6 @@ ModalOverlay* openDetailSheet(QWidget* context, DetailSheet* sheet) {
 } // namespace
 
 // ---- Rows
-
-QString ratingText(double rating) {
-    return QString::number(rating, 'f', 1);
-}
 
 QList<std::pair<QString, QString>> participantProfileRows(const WindowsParticipant& participant) {
     return {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/common/text_format.h"
 #include "models/internship_mentor.h"
 #include "windows/windows_models.h"
 
@@ -24,9 +25,6 @@ QList<std::pair<QString, QString>> participantAttendanceRows(const WindowsPartic
 // The fields of the mentor detail sheet: NIP, field, position, e-mail and phone, "-" when
 // empty.
 QList<std::pair<QString, QString>> mentorProfileRows(const InternshipMentor& mentor);
-
-// A rating with one digit after the decimal point ("4.0", "4.5").
-QString ratingText(double rating);
 
 // Everything the client knows about one person, in a modal sheet at most 560 × 650: the
 // header with the name and its close button, and a scrolling body with the avatar (radius

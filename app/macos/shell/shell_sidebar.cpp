@@ -3,6 +3,7 @@
 #include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/shell/shell_state.h"
+#include "macos/shell/sidebar_profile.h"
 
 #include <QBoxLayout>
 #include <QPainter>

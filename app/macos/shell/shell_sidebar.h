@@ -2,6 +2,7 @@
 
 #include "macos/components/buttons.h"
 #include "macos/shell/shell_pages.h"
+#include "macos/shell/sidebar_profile.h"
 #include "macos/style/icons.h"
 #include "models/app_user.h"
 
@@ -11,7 +12,7 @@
 #include <functional>
 
 class ElidedLabel;
-class SidebarProfile;
+
 struct Destination;
 
 // One page in the sidebar: a 17-point icon and the title; the current page is highlighted.

@@ -342,6 +342,22 @@ IconShape shapeOf(Icon icon) {
         }
         s.stroked.addPath(line(8, 15.5, 16, 15.5));
         break;
+    case Icon::open: {
+        QPainterPath box;
+        box.moveTo(11, 5);
+        box.lineTo(6, 5);
+        box.quadTo(4, 5, 4, 7);
+        box.lineTo(4, 18);
+        box.quadTo(4, 20, 6, 20);
+        box.lineTo(17, 20);
+        box.quadTo(19, 20, 19, 18);
+        box.lineTo(19, 13);
+        s.stroked = box;
+        s.stroked.addPath(line(11, 13, 20, 4));
+        s.stroked.addPath(polyline({{14, 4}, {20, 4}, {20, 10}}));
+        s.width = 2.0;
+        break;
+    }
     case Icon::chevronRight:
         s.stroked = polyline({{9, 5}, {16, 12}, {9, 19}});
         s.width = 2.0;
@@ -442,7 +458,7 @@ IconShape shapeOf(Icon icon) {
 
 QList<Icon> allIcons() {
     QList<Icon> icons;
-    for (int i = 0; i <= static_cast<int>(Icon::sealCheckFill); ++i) {
+    for (int i = 0; i <= static_cast<int>(Icon::open); ++i) {
         icons.append(static_cast<Icon>(i));
     }
     return icons;

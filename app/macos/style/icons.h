@@ -52,6 +52,7 @@ enum class Icon {
     chartFill,     // a bar chart, filled
     documentFill,  // a text document, filled
     sealCheckFill, // a serrated seal, filled, with a check mark cut out
+    open,          // an arrow leaving a square up and to the right (opens a file)
 };
 
 // Every icon, in declaration order (for galleries and tests).

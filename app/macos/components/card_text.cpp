@@ -1,6 +1,12 @@
-#include "macos/pages/logbook_card_text.h"
+#include "macos/components/card_text.h"
 
+#include <QPainter>
 #include <QString>
+
+QFont cardTextFont(QFont font) {
+    font.setKerning(false);
+    return font;
+}
 
 TextWidths::TextWidths(const QFont& font) : metrics_(font) {
     for (char32_t c = 0; c < ascii_.size(); ++c) {
@@ -30,6 +36,14 @@ qreal TextWidths::advanceAt(QStringView text, qsizetype& i) const {
     return *found;
 }
 
+qreal TextWidths::width(QStringView text) const {
+    qreal sum = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        sum += advanceAt(text, i);
+    }
+    return sum;
+}
+
 namespace {
 
 bool isBlank(char16_t c) {
@@ -38,12 +52,13 @@ bool isBlank(char16_t c) {
 
 } // namespace
 
-WrappedText wrapText(QStringView text, qreal width, const TextWidths& widths) {
+WrappedText wrapText(QStringView text, qreal width, const TextWidths& widths, int maxLines) {
     WrappedText wrapped;
+    const int lineLimit = std::clamp(maxLines, 1, cardTextMaxLines);
     const char16_t* chars = text.utf16();
     const qsizetype length = text.size();
     qsizetype position = 0;
-    while (position < length && wrapped.count < cardSummaryLines) {
+    while (position < length && wrapped.count < lineLimit) {
         const qsizetype lineStart = position;
         qsizetype lineEnd = length;
         qsizetype next = length;
@@ -94,4 +109,22 @@ WrappedText wrapText(QStringView text, qreal width, const TextWidths& widths) {
     }
     wrapped.truncated = position < length;
     return wrapped;
+}
+
+void paintWrappedText(QPainter& painter, const QPointF& topLeft, qreal width, qreal lineHeight,
+                      const WrappedText& wrapped, QStringView text) {
+    for (int i = 0; i < wrapped.count; ++i) {
+        const QRectF rect(topLeft.x(), topLeft.y() + i * lineHeight, width, lineHeight);
+        QString shown;
+        if (i == wrapped.count - 1 && wrapped.truncated) {
+            // The rest of the text on one line, cut with an ellipsis.
+            QString rest = text.mid(wrapped.lastLineStart).toString();
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            shown = QFontMetricsF(painter.font()).elidedText(rest, Qt::ElideRight, rect.width());
+        } else {
+            shown = wrapped.lines[i].toString();
+        }
+        shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
 }

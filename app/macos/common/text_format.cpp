@@ -1,0 +1,92 @@
+#include "macos/common/text_format.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int minutesPerDay = 1440;
+
+QString twoDigits(int value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString orDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString orDash(const std::optional<QString>& text) {
+    return text ? *text : QStringLiteral("-");
+}
+
+QString orNoTime(const std::optional<QString>& time) {
+    return time.value_or(QStringLiteral("--:--"));
+}
+
+QString clockFromMinutes(int minutes) {
+    const int value = std::clamp(minutes, 0, minutesPerDay - 1);
+    return twoDigits(value / 60) + QLatin1Char(':') + twoDigits(value % 60);
+}
+
+QString shortDate(const QString& text) {
+    const auto digits = [&text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9') {
+                return -1;
+            }
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    // Year-month-day, then optionally a time ("T" or a blank, hours, minutes, seconds with a
+    // fraction, and a zone), as an ISO 8601 reader takes it.
+    static const QRegularExpression timePart(QStringLiteral(
+        R"(^[T ]\d{2}(?::?\d{2}(?::?\d{2}(?:[.,]\d+)?)?)?(?:\s*(?:Z|[+-]\d{2}(?::?\d{2})?))?$)"));
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-' ||
+        (text.size() > 10 && !timePart.match(QStringView(text).mid(10)).hasMatch())) {
+        return text;
+    }
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    const QDate date = year < 0 || month < 0 || day < 0 ? QDate() : QDate(year, month, day);
+    if (!date.isValid()) {
+        return text;
+    }
+    static const std::array<QString, 12> months{
+        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
+        QStringLiteral("Mei"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Agu"),
+        QStringLiteral("Sep"), QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Des")};
+    return QString::number(date.day()) + QLatin1Char(' ') +
+           months[static_cast<std::size_t>(date.month() - 1)];
+}
+
+QString gradeLabel(const QString& code) {
+    if (code == u"A") {
+        return QStringLiteral("Baik Sekali");
+    }
+    if (code == u"B") {
+        return QStringLiteral("Baik");
+    }
+    if (code == u"C") {
+        return QStringLiteral("Cukup");
+    }
+    if (code == u"D") {
+        return QStringLiteral("Kurang");
+    }
+    if (code == u"E") {
+        return QStringLiteral("Tidak mengirim logbook");
+    }
+    return code;
+}
+
+QString ratingText(double rating) {
+    return QString::number(rating, 'f', 1);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The small text rules that several screens share, each written once.
+
+// "-" for an empty text, the text otherwise.
+QString orDash(const QString& text);
+// "-" for a missing text, the text as it is otherwise.
+QString orDash(const std::optional<QString>& text);
+
+// A time of day as given, "--:--" when there is none.
+QString orNoTime(const std::optional<QString>& time);
+
+// "HH:mm" of a time given in minutes after midnight, held between 00:00 and 23:59 (1440
+// reads 23:59, negative values 00:00).
+QString clockFromMinutes(int minutes);
+
+// A date text as the chart writes it under a day: the day of the month and the Indonesian
+// month's abbreviation ("2024-05-13" reads "13 Mei"). A text that is not an ISO 8601 date
+// (year-month-day, optionally followed by a time) comes back unchanged.
+QString shortDate(const QString& text);
+
+// The label of a grade code: "A" gives "Baik Sekali", "B" "Baik", "C" "Cukup", "D" "Kurang",
+// "E" "Tidak mengirim logbook"; any other text is returned unchanged.
+QString gradeLabel(const QString& code);
+
+// A rating with one decimal: "4.5", "4.0".
+QString ratingText(double rating);
