@@ -459,8 +459,8 @@ private slots:
             QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(
-                                               u"file sesi "_s + fileOf(userKey) +
-                                               u" diabaikan: "_s + QString::fromUtf8(reason))));
+                                               u"file "_s + fileOf(userKey) + u" diabaikan: "_s +
+                                               QString::fromUtf8(reason))));
         QCOMPARE(awaitTask(service->storage().read(userKey)), std::nullopt);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"diabaikan"_s));
         QCOMPARE(load(), std::nullopt);

@@ -82,7 +82,8 @@ std::optional<QByteArray> readPrivateFile(const QString& path, qint64 maximumByt
         return std::nullopt;
     }
     if (info.st_size > maximumBytes) {
-        logIgnored(path, "terlalu besar");
+        logIgnored(path,
+                   qPrintable(QStringLiteral("lebih besar dari %1 KiB").arg(maximumBytes / 1024)));
         return std::nullopt;
     }
     // One byte more than fstat said: a file that grows while it is read is refused as well.

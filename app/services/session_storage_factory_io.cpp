@@ -1,6 +1,7 @@
 #include "services/session_storage_factory_io.h"
 
 #include "services/errors.h"
+#include "services/private_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 
 namespace {
 
-const char16_t* const restrictFailed = u"Tidak dapat membatasi permission file sesi.";
 const char16_t* const writeFailed = u"Tidak dapat menyimpan file sesi.";
 const char16_t* const readFailed = u"Tidak dapat membaca file sesi.";
 const char16_t* const removeFailed = u"Tidak dapat menghapus file sesi.";
@@ -42,125 +42,6 @@ void requireValidKey(const QString& key) {
     if (!valid) {
         throw InvalidArgumentError(QStringLiteral("key"), key,
                                    QStringLiteral("Kunci sesi tidak valid."));
-    }
-}
-
-// Makes a finished rename survive a power loss; file systems that cannot sync a directory
-// are left as they are, the rename itself has already happened.
-void syncDirectory(const QString& directory) {
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Closes a descriptor when the scope ends, however it ends.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
-
-// Something other than a session file lies where one is looked for: it is left alone, and
-// the store reads as if the key had no value.
-void logIgnored(const QString& path, const char* reason) {
-    qWarning("Kestrel: file sesi %s diabaikan: %s", qUtf8Printable(path), reason);
-}
-
-// The bytes of the session file at `path`, or none when there is none or when what lies there
-// is not a plain file of this user of a session file's size (a link, a FIFO, a device, a
-// folder, a file of another user, a huge file). Opened without following a link and without
-// waiting on a FIFO; everything is checked on the opened file itself.
-std::optional<QByteArray> readSessionFile(const QString& path) {
-    const Descriptor file{::open(QFile::encodeName(path).constData(),
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::nullopt;
-        }
-        if (errno == ELOOP) {
-            logIgnored(path, "tautan simbolik");
-            return std::nullopt;
-        }
-        throw FileSystemError(text(readFailed), path);
-    }
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) {
-        throw FileSystemError(text(readFailed), path);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        logIgnored(path, "bukan file biasa");
-        return std::nullopt;
-    }
-    if (info.st_uid != ::geteuid()) {
-        logIgnored(path, "milik pengguna lain");
-        return std::nullopt;
-    }
-    if (info.st_size > maximumSessionFileBytes) {
-        logIgnored(path, "lebih besar dari 64 KiB");
-        return std::nullopt;
-    }
-    // Read up to one byte past the cap: a file that grew since fstat is refused as well.
-    QByteArray bytes(maximumSessionFileBytes + 1, Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got =
-            ::read(file.fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileSystemError(text(readFailed), path);
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    if (done > maximumSessionFileBytes) {
-        logIgnored(path, "lebih besar dari 64 KiB");
-        return std::nullopt;
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
-// Creates the session folder owner-only (its parents as the platform makes them) and
-// tightens one found open to others; the folder is checked and changed through a descriptor
-// of itself, never through a link.
-void ensurePrivateDirectory(const QString& directory) {
-    const QByteArray name = QFile::encodeName(directory);
-    if (!QDir().mkpath(QFileInfo(directory).absolutePath()) ||
-        (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST)) {
-        throw FileSystemError(text(writeFailed), directory);
-    }
-    const Descriptor folder{
-        ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    struct stat info {};
-    if (folder.fd < 0 || ::fstat(folder.fd, &info) != 0 || info.st_uid != ::geteuid()) {
-        throw FileSystemError(text(writeFailed), directory);
-    }
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(folder.fd, S_IRWXU) != 0) {
-        throw FileSystemError(text(restrictFailed), directory);
-    }
-}
-
-void writeAll(int fd, const QByteArray& bytes, const QString& path) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileSystemError(text(writeFailed), path);
-        }
-        done += written;
     }
 }
 
@@ -186,7 +67,8 @@ MacosFileSessionStorage::~MacosFileSessionStorage() = default;
 
 QCoro::Task<std::optional<QString>> MacosFileSessionStorage::read(QString key) {
     const QString path = co_await fileFor(key);
-    const std::optional<QByteArray> bytes = readSessionFile(path);
+    const std::optional<QByteArray> bytes =
+        readPrivateFile(path, maximumSessionFileBytes, text(readFailed));
     if (!bytes) {
         co_return std::nullopt;
     }
@@ -205,7 +87,7 @@ QCoro::Task<void> MacosFileSessionStorage::write(QString key, QString value) {
     requireValidKey(key);
     const auto turn = co_await awaitTurn(key);
     const QString target = co_await fileFor(key, true);
-    writeAtomically(target, value.toUtf8());
+    writePrivateFile(target, value.toUtf8(), text(writeFailed));
 }
 
 QCoro::Task<void> MacosFileSessionStorage::remove(QString key) {
@@ -236,7 +118,7 @@ QCoro::Task<QString> MacosFileSessionStorage::fileFor(QString key, bool createDi
         throw KestrelError(QStringLiteral("Penyimpanan sesi sudah ditutup."));
     }
     if (createDirectory) {
-        ensurePrivateDirectory(directory);
+        ensurePrivateFolder(directory, text(writeFailed));
     }
     co_return directory + u'/' + key;
 }
@@ -253,52 +135,4 @@ MacosFileSessionStorage::awaitTurn(QString key) {
         throw KestrelError(QStringLiteral("Penyimpanan sesi sudah ditutup."));
     }
     co_return std::move(turn);
-}
-
-void MacosFileSessionStorage::writeAtomically(const QString& target, const QByteArray& bytes) {
-    const QString temporary = target + u'.' + QString::number(QCoreApplication::applicationPid()) +
-                              QStringLiteral(".tmp");
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    // A temporary file left behind by an interrupted write (or anything else under its name)
-    // is removed first, so the file is always new, created owner-only from its first moment,
-    // and never reached through a link.
-    if (::unlink(temporaryName.constData()) != 0 && errno != ENOENT) {
-        throw FileSystemError(text(writeFailed), temporary);
-    }
-    int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        throw FileSystemError(text(writeFailed), temporary);
-    }
-    try {
-        // The umask may have taken bits from the mode asked for; set exactly 600 before the
-        // first byte goes in, on the file itself (the name could be swapped meanwhile). The
-        // renamed target is this very file, so it keeps the bits.
-        restrictToCurrentUser(fd, temporary);
-        writeAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0) {
-            throw FileSystemError(text(writeFailed), temporary);
-        }
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0) {
-            throw FileSystemError(text(writeFailed), temporary);
-        }
-        if (::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0) {
-            throw FileSystemError(text(writeFailed), target);
-        }
-    } catch (...) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        ::unlink(temporaryName.constData());
-        throw;
-    }
-    syncDirectory(QFileInfo(target).absolutePath());
-}
-
-void MacosFileSessionStorage::restrictToCurrentUser(int fd, const QString& path) {
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-        throw FileSystemError(text(restrictFailed), path);
-    }
 }

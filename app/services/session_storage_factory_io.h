@@ -41,9 +41,6 @@ private:
     QCoro::Task<QString> fileFor(QString key, bool createDirectory = false);
     // Waits until every earlier write or removal of `key` has finished.
     QCoro::Task<std::unique_ptr<KeyTurn>> awaitTurn(QString key);
-    static void writeAtomically(const QString& target, const QByteArray& bytes);
-    // Owner-only (600), set on the open file `fd`; `path` names it in the error.
-    static void restrictToCurrentUser(int fd, const QString& path);
 
     QHash<QString, QFuture<void>> lastChange_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
