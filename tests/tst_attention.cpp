@@ -283,13 +283,8 @@ void TestAttention::shellPillNotificationAndActivation() {
     PrivateBus bus;
     QVERIFY(bus.running());
     NotificationService service(bus.connect());
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor));
+    QVERIFY(showLoadedMentorShell());
     shell->setNotifier(new DesktopNotifier(bus.connect()));
-    QTRY_VERIFY(state().lastUpdated());
     // Another program's window is the active one.
     QWidget other;
     activateOther(other);
@@ -330,13 +325,8 @@ void TestAttention::activeWindowAndSettingKeepQuiet() {
     PrivateBus bus;
     QVERIFY(bus.running());
     NotificationService service(bus.connect());
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor));
+    QVERIFY(showLoadedMentorShell());
     shell->setNotifier(new DesktopNotifier(bus.connect()));
-    QTRY_VERIFY(state().lastUpdated());
 
     QAction* setting = shell->menus()->notificationsAction();
     QVERIFY(setting);

@@ -533,12 +533,7 @@ void TestExport::shellExportsTheListOnScreen() {
 }
 
 void TestExport::commandsFollowPageAndOverlays() {
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor));
-    QTRY_VERIFY(state().lastUpdated());
+    QVERIFY(showLoadedMentorShell());
     QAction* exportAction = shell->menus()->exportAction();
     QAction* printAction = shell->menus()->printAction();
     QCOMPARE(exportAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -576,12 +571,7 @@ void TestExport::commandsFollowPageAndOverlays() {
 }
 
 void TestExport::saveDialogProposesNameAndFormats() {
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor));
-    QTRY_VERIFY(state().lastUpdated());
+    QVERIFY(showLoadedMentorShell());
     state().selectPage(3);
 
     QTemporaryDir folder;
@@ -616,12 +606,7 @@ void TestExport::saveDialogProposesNameAndFormats() {
 }
 
 void TestExport::failureShowsAnAlert() {
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor));
-    QTRY_VERIFY(state().lastUpdated());
+    QVERIFY(showLoadedMentorShell());
     state().selectPage(1);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("tidak-ada/peserta.csv"));

@@ -195,6 +195,22 @@ MacosShell* ShellFixture::makeShell(const AppSession& session, bool show, int wi
     return created;
 }
 
+bool ShellFixture::showLoadedMentorShell() {
+    server = std::make_unique<TestServer>();
+    if (!server->start()) {
+        QTest::qFail("the test server did not start", __FILE__, __LINE__);
+        return false;
+    }
+    scriptMentor();
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor));
+    if (!QTest::qWaitFor([this] { return state().lastUpdated().has_value(); }, 20000)) {
+        QTest::qFail("the mentor's first load did not end", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
 void ShellFixture::activate() {
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));

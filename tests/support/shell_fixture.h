@@ -72,6 +72,9 @@ protected:
     // The shell in its window; shown unless told not to (showing starts the first load).
     MacosShell* makeShell(const AppSession& session, bool show = true, int width = 1000);
     void activate();
+    // A mentor's shell against the scripted test server with the fixed records, its first
+    // load ended; false (after the failed check has been recorded) when it did not come up.
+    bool showLoadedMentorShell();
     // The three mentor calls answer the fixed records after `delay`.
     void scriptMentor(std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     // Reads the host's accessibility flags again, after a test changed them.

@@ -111,7 +111,7 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     std::optional<QString> filter;
     switch (*page) {
     case PageId::participants:
-        table = participantsTable(state.filteredParticipants());
+        table = participantsTable(state.listedParticipants());
         break;
     case PageId::logbooks:
         table = logbooksTable(state.listedLogbooks());
