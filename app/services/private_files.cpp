@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -175,6 +176,19 @@ void setAsidePrivateFile(const QString& path, const char* why) {
         qWarning("Kestrel: file %s rusak (%s), disimpan sebagai %s", qUtf8Printable(path), why,
                  aside.constData());
     }
+}
+
+QThreadPool& privateFileQueue() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        return created;
+    }();
+    return *pool;
+}
+
+void waitForPrivateFiles() {
+    privateFileQueue().waitForDone();
 }
 
 QString privateDataPath(const QString& name) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QThreadPool;
+
 #include <optional>
 
 // Files of the user's own that Kestrel keeps below its application data folder (the session,
@@ -31,6 +33,14 @@ void writePrivateFile(const QString& path, const QByteArray& bytes, const QStrin
 // Moves a damaged file out of the way (to "<path>.rusak", replacing an older one) so that the
 // next write starts anew and the damaged bytes can still be looked at; says so in the log.
 void setAsidePrivateFile(const QString& path, const char* why);
+
+// The one thread that reads and writes these files, off the UI thread: a write never overtakes
+// one asked for earlier, and a read sees every write asked for before it.
+QThreadPool& privateFileQueue();
+// Blocks until everything queued there has run, for a store that goes away with the process.
+// (Waiting on one of its futures instead could run that task on the waiting thread, beside
+// the queue's own, out of order.)
+void waitForPrivateFiles();
 
 // Kestrel's folder below the platform's application data folder, followed by `name`.
 QString privateDataPath(const QString& name);

@@ -5,7 +5,6 @@
 #include "services/private_files.h"
 
 #include <QFile>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -15,16 +14,6 @@ namespace {
 
 const QString failureText =
     QStringLiteral("Tidak dapat menyimpan daftar logbook yang sudah dilihat.");
-
-// One thread, so that a save never overtakes an earlier one.
-QThreadPool& storePool() {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(1);
-        return created;
-    }();
-    return *pool;
-}
 
 std::optional<QSet<qint64>> readSeen(const QString& path) {
     std::optional<QByteArray> bytes;
@@ -80,11 +69,12 @@ QString SeenLogbookStore::fileFor(qint64 userId) const {
 }
 
 QCoro::Task<std::optional<QSet<qint64>>> SeenLogbookStore::load(qint64 userId) const {
-    co_return co_await QtConcurrent::run(&storePool(), readSeen, fileFor(userId));
+    co_return co_await QtConcurrent::run(&privateFileQueue(), readSeen, fileFor(userId));
 }
 
 QCoro::Task<void> SeenLogbookStore::save(qint64 userId, QSet<qint64> ids) const {
-    co_await QtConcurrent::run(&storePool(), writeSeen, folder_, fileFor(userId), std::move(ids));
+    co_await QtConcurrent::run(&privateFileQueue(), writeSeen, folder_, fileFor(userId),
+                               std::move(ids));
 }
 
 void SeenLogbookStore::remove(qint64 userId) const {

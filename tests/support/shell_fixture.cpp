@@ -1,5 +1,7 @@
 #include "support/shell_fixture.h"
 
+#include <QFile>
+
 #include "platform/accessibility_channel.h"
 
 #include <QApplication>
@@ -125,6 +127,8 @@ QStringList pathsOf(const QList<RecordedRequest>& requests) {
 void ShellFixture::setUp() {
     // One action per key: a menu item and its in-window binding never compete.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("[Aa]mbiguous")));
+    dataHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome->path()));
     store = std::make_unique<TemporarySessionStore>();
     sessions = store->makeService();
     host = std::make_unique<AccessibilityHost>();
@@ -146,6 +150,8 @@ void ShellFixture::tearDown() {
     store.reset();
     server.reset();
     demo.reset();
+    qunsetenv("XDG_DATA_HOME");
+    dataHome.reset();
 }
 
 AppSession ShellFixture::storeSession(UserRole role) {

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <memory>
@@ -81,6 +82,9 @@ protected:
     void applyAccessibility();
     MacosShellState& state() { return shell->state(); }
 
+    // The application data folder of this test (drafts, the feedback bank, what was seen):
+    // nothing of one test reaches the next, nor the user's own folder.
+    std::unique_ptr<QTemporaryDir> dataHome;
     std::unique_ptr<TestServer> server;
     std::unique_ptr<DemoServer> demo;
     std::unique_ptr<TemporarySessionStore> store;

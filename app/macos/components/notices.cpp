@@ -46,6 +46,23 @@ void InlineNotice::setMessage(const QString& message) {
     setAccessibleName(message);
 }
 
+QPushButton* InlineNotice::addAction(const QString& label, std::function<void()> run) {
+    if (!action_) {
+        action_ = new QPushButton(label, this);
+        action_->setFont(uiFont(12));
+        action_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        static_cast<QHBoxLayout*>(layout())->addWidget(action_, 0, Qt::AlignVCenter);
+        connect(action_, &QPushButton::clicked, this, [this] {
+            if (run_) {
+                run_();
+            }
+        });
+    }
+    action_->setText(label);
+    run_ = std::move(run);
+    return action_;
+}
+
 void InlineNotice::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -25,6 +25,11 @@ public:
     bool isError() const { return isError_; }
     Tone tone() const { return isError_ ? Tone::error : Tone::warning; }
 
+    // A small button at the notice's right edge that runs `run` ("Buang draf"); one per
+    // notice.
+    QPushButton* addAction(const QString& label, std::function<void()> run);
+    QPushButton* action() const { return action_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -32,6 +37,8 @@ private:
     bool isError_;
     IconView* icon_;
     ElidedLabel* message_;
+    QPushButton* action_ = nullptr;
+    std::function<void()> run_;
 };
 
 // A centred note for an empty list: the icon (30, textSecondary), the title (titleStyle 15)

@@ -178,6 +178,7 @@ QCoro::Task<void> EditingSheet::cancelWhenConfirmed() {
     const QPointer<EditingSheet> self(this);
     const bool discard = co_await askToDiscard();
     if (self && discard && !state_->saving()) {
+        inputDiscarded();
         emit finishRequested(QVariant());
     }
 }

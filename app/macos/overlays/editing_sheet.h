@@ -125,6 +125,8 @@ protected:
     virtual bool hasUnsavedInput() const { return false; }
     // Asks whether changed input may be lost; true to go on. The default never asks.
     virtual QCoro::Task<bool> confirmDiscard();
+    // The user chose to lose the changed input; the sheet forgets whatever it kept of it.
+    virtual void inputDiscarded() {}
     // Asks through confirmDiscard() (one question at a time) and gives the keyboard back to
     // where it was in the sheet; false when the answer was no, or the sheet went away.
     QCoro::Task<bool> askToDiscard();

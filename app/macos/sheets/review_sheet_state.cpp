@@ -1,6 +1,7 @@
 #include "macos/sheets/review_sheet_state.h"
 
 #include "services/errors.h"
+#include "services/review_drafts.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 const QStringList& gradeCodes() {
     static const QStringList codes{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
@@ -30,9 +32,17 @@ ReviewSheetState::ReviewSheetState(ReviewNavigator navigator, SaveLogbook onSave
       navigator_(std::move(navigator)), note_(new QTextDocument(this)) {
     note_->setDocumentLayout(new QPlainTextDocumentLayout(note_));
     load(navigator_.current());
+    connect(note_, &QTextDocument::contentsChanged, this, &ReviewSheetState::keepDraft);
+}
+
+ReviewSheetState::~ReviewSheetState() {
+    if (drafts_) {
+        drafts_->flush();
+    }
 }
 
 void ReviewSheetState::load(const WindowsLogbook& logbook) {
+    const bool applying = std::exchange(applying_, true);
     logbook_ = logbook;
     grade_ = initialGrade(logbook.grade);
     rating_ = initialRating(logbook.fieldRating);
@@ -41,6 +51,71 @@ void ReviewSheetState::load(const WindowsLogbook& logbook) {
     openedNote_ = logbook.note.value_or(QString());
     note_->setPlainText(openedNote_);
     outdated_ = false;
+    draftNotice_ = DraftNotice::none;
+    restoreDraft();
+    applying_ = applying;
+}
+
+void ReviewSheetState::setDrafts(ReviewDraftStore* store) {
+    drafts_ = store;
+    if (!hasChanges()) {
+        const bool applying = std::exchange(applying_, true);
+        restoreDraft();
+        applying_ = applying;
+        emit changed();
+    }
+}
+
+void ReviewSheetState::restoreDraft() {
+    const std::optional<ReviewDraft> draft =
+        drafts_ ? drafts_->draftFor(logbook_.id) : std::nullopt;
+    if (!draft) {
+        return;
+    }
+    grade_ = gradeCodes().contains(draft->grade) ? draft->grade : openedGrade_;
+    rating_ = static_cast<double>(std::clamp<qint64>(draft->rating, 1, 5));
+    note_->setPlainText(draft->note);
+    const bool changedOnServer =
+        draft->baseStatus != logbook_.status || draft->baseGrade != logbook_.grade;
+    draftNotice_ = changedOnServer ? DraftNotice::outdated : DraftNotice::restored;
+}
+
+void ReviewSheetState::keepDraft() {
+    if (applying_ || !drafts_) {
+        return;
+    }
+    if (!hasChanges()) {
+        drafts_->remove(logbook_.id);
+        return;
+    }
+    // The draft keeps what the logbook was when its first change was made.
+    ReviewDraft draft = drafts_->draftFor(logbook_.id).value_or(ReviewDraft{});
+    if (draft.logbookId != logbook_.id) {
+        draft.logbookId = logbook_.id;
+        draft.baseStatus = logbook_.status;
+        draft.baseGrade = logbook_.grade;
+        draft.startedAt = QDateTime::currentDateTime();
+    }
+    draft.grade = grade_;
+    draft.rating = roundedRating();
+    draft.note = note_->toPlainText();
+    drafts_->put(std::move(draft));
+}
+
+void ReviewSheetState::discardDraft() {
+    if (saving()) {
+        return;
+    }
+    dropDraft();
+    load(logbook_);
+    emit changed();
+}
+
+void ReviewSheetState::dropDraft() {
+    if (drafts_) {
+        drafts_->remove(logbook_.id);
+    }
+    draftNotice_ = DraftNotice::none;
 }
 
 QString ReviewSheetState::initialGrade(const std::optional<QString>& storedGrade) {
@@ -62,6 +137,7 @@ void ReviewSheetState::setGrade(const QString& code) {
         return;
     }
     grade_ = chosen;
+    keepDraft();
     emit changed();
 }
 
@@ -77,6 +153,7 @@ void ReviewSheetState::setRatingStop(int stop) {
         return;
     }
     rating_ = rating;
+    keepDraft();
     emit changed();
 }
 
@@ -90,6 +167,9 @@ bool ReviewSheetState::hasChanges() const {
 bool ReviewSheetState::move(int step) {
     if (saving() || !navigator_.move(step)) {
         return false;
+    }
+    if (drafts_) {
+        drafts_->flush();
     }
     load(navigator_.current());
     clearError();
@@ -148,9 +228,26 @@ std::optional<QString> ReviewSheetState::validationMessage() const {
     return std::nullopt;
 }
 
+namespace {
+
+// Sends a grade and, once the server has stored it, deletes the logbook's draft: a failed
+// save keeps it. The store is the account's, not the sheet's, so a sheet closed meanwhile
+// changes nothing here.
+QCoro::Task<void> sendAndSettleDraft(QCoro::Task<void> sending, QPointer<ReviewDraftStore> drafts,
+                                     qint64 logbookId) {
+    co_await std::move(sending);
+    if (drafts) {
+        drafts->remove(logbookId);
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> ReviewSheetState::send() {
     if (!onSave_) {
         throw KestrelError(QStringLiteral("tidak ada tujuan penyimpanan."));
     }
-    return onSave_(logbook_.id, grade_, roundedRating(), note_->toPlainText().trimmed());
+    return sendAndSettleDraft(
+        onSave_(logbook_.id, grade_, roundedRating(), note_->toPlainText().trimmed()), drafts_,
+        logbook_.id);
 }

@@ -4,6 +4,7 @@
 #include "macos/sheets/review_navigator.h"
 #include "windows/windows_models.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QTextDocument;
+class ReviewDraftStore;
 
 // The grade codes of the grading scale, "A" to "E", in order.
 const QStringList& gradeCodes();
@@ -34,10 +36,33 @@ public:
     // The 15 evenly spaced stops of the rating slider, from 1 to 5.
     static constexpr int ratingStops = 15;
 
+    // What the sheet says about a draft it restored.
+    enum class DraftNotice {
+        none,
+        // "Draf penilaian dipulihkan."
+        restored,
+        // "Logbook ini telah diperbarui sejak draf dibuat.": its status or grade differ from
+        // what the draft was started on.
+        outdated,
+    };
+
     // One logbook, with nowhere to move.
     ReviewSheetState(const WindowsLogbook& logbook, Save onSave, QObject* parent = nullptr);
     // The navigator's current logbook, moving through its list.
     ReviewSheetState(ReviewNavigator navigator, SaveLogbook onSave, QObject* parent = nullptr);
+
+    // Writes what is pending of the draft.
+    ~ReviewSheetState() override;
+
+    // Keeps the input of every logbook as a draft in `store` while it differs from what the
+    // logbook opened with, and opens a logbook that has one with the draft's input. The
+    // logbook on screen takes its draft now, unless something was changed already.
+    void setDrafts(ReviewDraftStore* store);
+    DraftNotice draftNotice() const { return draftNotice_; }
+    // "Buang draf": the logbook's stored values again, and its draft deleted.
+    void discardDraft();
+    // The input was given up ("Buang perubahan"): the logbook's draft is deleted.
+    void dropDraft();
 
     // The stored grade upper-cased when it is one of "A" to "E", otherwise "B".
     static QString initialGrade(const std::optional<QString>& storedGrade);
@@ -94,6 +119,10 @@ protected:
 
 private:
     void load(const WindowsLogbook& logbook);
+    // The draft of the logbook on screen, when there is one, in place of its stored values.
+    void restoreDraft();
+    // After a change of the input: the draft follows it.
+    void keepDraft();
 
     SaveLogbook onSave_;
     ReviewNavigator navigator_;
@@ -106,4 +135,8 @@ private:
     qint64 openedRating_ = 4;
     QString openedNote_;
     bool outdated_ = false;
+    QPointer<ReviewDraftStore> drafts_;
+    DraftNotice draftNotice_ = DraftNotice::none;
+    // True while the sheet itself puts values into the inputs.
+    bool applying_ = false;
 };
