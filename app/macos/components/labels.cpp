@@ -203,7 +203,12 @@ FieldLabel::FieldLabel(const QString& label, QWidget* field, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     label_ = new TextLabel(label, uiFont(12, QFont::DemiBold), textPrimary);
-    layout->addWidget(label_, 0, Qt::AlignLeft);
+    labelRow_ = new QHBoxLayout;
+    labelRow_->setContentsMargins(0, 0, 0, 0);
+    labelRow_->setSpacing(8);
+    labelRow_->addWidget(label_, 0, Qt::AlignLeft | Qt::AlignBottom);
+    labelRow_->addStretch(1);
+    layout->addLayout(labelRow_);
     if (field_) {
         layout->addWidget(field_);
         label_->setBuddy(field_);
@@ -211,6 +216,10 @@ FieldLabel::FieldLabel(const QString& label, QWidget* field, QWidget* parent)
             field_->setAccessibleName(label);
         }
     }
+}
+
+void FieldLabel::addAccessory(QWidget* widget) {
+    labelRow_->addWidget(widget, 0, Qt::AlignVCenter);
 }
 
 QString FieldLabel::label() const {

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QLabel>
 
+class QHBoxLayout;
+
 #include <optional>
 
 // A label in the product font whose text colour is a colour role of the palette, applied
@@ -108,10 +110,13 @@ public:
 
     QWidget* field() const { return field_; }
     QString label() const;
+    // Puts `widget` at the right end of the label's line ("Bank komentar").
+    void addAccessory(QWidget* widget);
 
 private:
     TextLabel* label_;
     QWidget* field_;
+    QHBoxLayout* labelRow_;
 };
 
 // A heading inside a form: 13 semi-bold.

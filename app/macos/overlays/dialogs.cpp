@@ -8,11 +8,13 @@
 #include "macos/style/palette.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPromise>
 
 namespace {
 
@@ -203,10 +205,15 @@ QCoro::Task<void> showAbout(QWidget* context) {
     co_await overlay->result();
 }
 
-QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context) {
-    auto* panel =
-        new AlertPanel(56, QStringLiteral("Keluar dari Kestrel?"),
-                       QStringLiteral("Anda perlu login kembali untuk mengakses data desktop."));
+QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype drafts) {
+    if (!context) {
+        co_return std::optional<bool>();
+    }
+    QString message = QStringLiteral("Anda perlu login kembali untuk mengakses data desktop.");
+    if (drafts > 0) {
+        message += QStringLiteral("\n\n%1 draf penilaian akan dihapus.").arg(drafts);
+    }
+    auto* panel = new AlertPanel(56, QStringLiteral("Keluar dari Kestrel?"), message);
     QPushButton* cancel = panel->addButton(QStringLiteral("Batal"), std::nullopt);
     QPushButton* confirm =
         panel->addButton(QStringLiteral("Keluar"), QColor::fromRgba(0xFFD70015u));
@@ -222,11 +229,35 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context) {
 }
 
 QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context) {
-    auto* panel = new AlertPanel(56, QStringLiteral("Penilaian belum disimpan"),
-                                 QStringLiteral("Perubahan pada logbook ini akan hilang."));
+    const QString title = QStringLiteral("Penilaian belum disimpan");
+    const QString message = QStringLiteral("Perubahan pada logbook ini akan hilang.");
+    const QString confirm = QStringLiteral("Buang perubahan");
+    const bool discard = co_await showDestructiveQuestion(context, title, message, confirm);
+    co_return discard;
+}
+
+QFuture<int> dialogResult(QDialog* dialog) {
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    auto settle = [promise](int result) {
+        if (!promise->future().isFinished()) {
+            promise->addResult(result);
+            promise->finish();
+        }
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
+    return promise->future();
+}
+
+QCoro::Task<bool> showDestructiveQuestion(QWidget* context, const QString& title,
+                                          const QString& message, const QString& confirmLabel) {
+    if (!context) {
+        co_return false;
+    }
+    auto* panel = new AlertPanel(56, title, message);
     QPushButton* cancel = panel->addButton(QStringLiteral("Batal"), std::nullopt);
-    QPushButton* discard =
-        panel->addButton(QStringLiteral("Buang perubahan"), QColor::fromRgba(0xFFD70015u));
+    QPushButton* discard = panel->addButton(confirmLabel, QColor::fromRgba(0xFFD70015u));
     QPointer<ModalOverlay> overlay = ModalOverlay::open(context, panel, alertOptions());
     QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
     QObject::connect(discard, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });

@@ -1,24 +1,36 @@
 #pragma once
 
+#include <QFuture>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
 class ModalOverlay;
+class QDialog;
 
 // The about dialog: the logo, "Kestrel", the version lines and "Tutup". Completes when it
 // closes. An outside click does not close it.
 QCoro::Task<void> showAbout(QWidget* context);
 
 // The sign-out confirmation: true for "Keluar", false for "Batal", none when it was closed any
-// other way (Esc, or the window went away). An outside click does not close it.
-QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context);
+// other way (Esc, or the window went away). An outside click does not close it. With drafts
+// of grades, the message adds "n draf penilaian akan dihapus.".
+QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype drafts = 0);
+
+// A question before something is lost: `title` over `message`, with "Batal" and the red
+// `confirmLabel`. True for `confirmLabel`; false for "Batal" and for any other way it closed
+// (Esc, or the window went away). An outside click does not close it.
+QCoro::Task<bool> showDestructiveQuestion(QWidget* context, const QString& title,
+                                          const QString& message, const QString& confirmLabel);
 
 // Before a grade that was changed and not saved is lost: "Penilaian belum disimpan" with
-// "Batal" and "Buang perubahan". True for "Buang perubahan"; false for "Batal" and for any
-// other way it closed (Esc, or the window went away). An outside click does not close it.
+// "Batal" and "Buang perubahan" (see showDestructiveQuestion).
 QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context);
+
+// Resolves once with the result of a dialog opened without a nested event loop (open(), not
+// exec()); a dialog that goes away unanswered (its window closed) counts as rejected.
+QFuture<int> dialogResult(QDialog* dialog);
 
 // An alert for an action that failed ("Ekspor gagal") with the reason as its message and
 // "Tutup". Completes when it closes.

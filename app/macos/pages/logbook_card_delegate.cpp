@@ -51,7 +51,9 @@ LogbookCardDelegate::LogbookCardDelegate(LogbookCardView* view)
 
 QSize LogbookCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const int width = view_->itemWidth();
-    return {width, view_->itemHeight(view_->logbookModel()->logbookAt(index.row()), width)};
+    const LogbookListModel* model = view_->logbookModel();
+    return {width,
+            view_->itemHeight(model->logbookAt(index.row()), width, model->hasDraft(index.row()))};
 }
 
 void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -59,8 +61,9 @@ void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int row = index.row();
     const WindowsLogbook& logbook = view_->logbookModel()->logbookAt(row);
     const LogbookCardStyle& style = view_->cardStyle();
-    const LogbookCardGeometry g = layoutLogbookCard(
-        logbook, QRect(option.rect.topLeft(), QSize(view_->itemWidth(), 0)), style);
+    const LogbookCardGeometry g =
+        layoutLogbookCard(logbook, QRect(option.rect.topLeft(), QSize(view_->itemWidth(), 0)),
+                          style, view_->logbookModel()->hasDraft(row));
     const QWidget* w = view_;
     const bool dark = isDark(w);
 
@@ -112,6 +115,17 @@ void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(style.badgeFont);
     painter->setPen(toneColor(tone, w));
     painter->drawText(g.badge, Qt::AlignCenter | Qt::TextSingleLine, logbook.status);
+
+    // "Draf": an outlined badge in the accent, for what was typed and not yet saved.
+    if (!g.draft.isEmpty()) {
+        const QColor accentTone = accent(w);
+        painter->setPen(QPen(withOpacity(accentTone, 0.6), 0.8));
+        painter->setBrush(withOpacity(accentTone, dark ? 0.16 : 0.08));
+        painter->drawRoundedRect(g.draft.adjusted(0.4, 0.4, -0.4, -0.4), statusBadgeRadius,
+                                 statusBadgeRadius);
+        painter->setPen(accentTone);
+        painter->drawText(g.draft, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Draf"));
+    }
 
     // The button, in the platform's push-button look.
     QStyleOptionButton button;

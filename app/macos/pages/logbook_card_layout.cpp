@@ -17,6 +17,7 @@ namespace {
 constexpr int tileSize = 38;
 constexpr int columnGap = 12;
 constexpr int badgeToButton = 8;
+constexpr int draftGap = 6;
 
 } // namespace
 
@@ -32,6 +33,8 @@ LogbookCardStyle::LogbookCardStyle(const QWidget* widget)
     evidenceHeight = QFontMetricsF(evidenceFont).height();
     badgeHeight = qCeil(QFontMetricsF(badgeFont).height()) + statusBadgePadding.top() +
                   statusBadgePadding.bottom();
+    draftWidth = qCeil(QFontMetricsF(badgeFont).horizontalAdvance(QStringLiteral("Draf"))) +
+                 statusBadgePadding.left() + statusBadgePadding.right();
     summaryWidths = std::make_unique<TextWidths>(summaryFont);
     reviewButton = buttonSize(widget, LogbookListModel::reviewLabel(QString()));
     reReviewButton = buttonSize(widget, LogbookListModel::reviewLabel(QStringLiteral("dinilai")));
@@ -66,7 +69,7 @@ QSize LogbookCardStyle::buttonFor(const WindowsLogbook& logbook) const {
 // ---- layout
 
 LogbookCardGeometry layoutLogbookCard(const WindowsLogbook& logbook, const QRect& item,
-                                      const LogbookCardStyle& style) {
+                                      const LogbookCardStyle& style, bool hasDraft) {
     LogbookCardGeometry g;
     const qreal left = item.left() + logbookCardSideMargin + logbookCardInset;
     const qreal right = item.left() + item.width() - logbookCardSideMargin - logbookCardInset;
@@ -74,7 +77,8 @@ LogbookCardGeometry layoutLogbookCard(const WindowsLogbook& logbook, const QRect
 
     const QSize button = style.buttonFor(logbook);
     const int badgeWidth = style.badgeWidth(logbook.status);
-    const qreal rightColumn = std::max(button.width(), badgeWidth);
+    const int badgeRowWidth = badgeWidth + (hasDraft ? style.draftWidth + draftGap : 0);
+    const qreal rightColumn = std::max(button.width(), badgeRowWidth);
     const qreal textLeft = left + tileSize + columnGap;
     const qreal textWidth = std::max<qreal>(40, right - rightColumn - columnGap - textLeft);
 
@@ -99,6 +103,10 @@ LogbookCardGeometry layoutLogbookCard(const WindowsLogbook& logbook, const QRect
     const qreal leftBottom = y;
 
     g.badge = QRectF(right - badgeWidth, top, badgeWidth, style.badgeHeight);
+    if (hasDraft) {
+        g.draft = QRectF(g.badge.left() - draftGap - style.draftWidth, top, style.draftWidth,
+                         style.badgeHeight);
+    }
     g.button = QRectF(right - button.width(), top + style.badgeHeight + badgeToButton,
                       button.width(), button.height());
     const qreal contentBottom =
@@ -122,7 +130,7 @@ void LogbookCardHeights::clear() {
 }
 
 int LogbookCardHeights::heightOf(const WindowsLogbook& logbook, int width, int rows,
-                                 const LogbookCardStyle& style) {
+                                 const LogbookCardStyle& style, bool hasDraft) {
     // Everything is forgotten at a new width, and the logbooks of old loads once there are
     // many more than a page shows.
     if (width != width_ || heights_.size() > std::max(50000, 4 * rows)) {
@@ -134,14 +142,16 @@ int LogbookCardHeights::heightOf(const WindowsLogbook& logbook, int width, int r
     }
     auto found = heights_.find(logbook.id);
     if (found != heights_.end() && found->evidenceCount == logbook.evidenceFiles.size() &&
-        found->summary == logbook.summary && found->status == logbook.status) {
+        found->summary == logbook.summary && found->status == logbook.status &&
+        found->hasDraft == hasDraft) {
         // The same texts, perhaps from a newer reply: keep the newer ones, let the old go.
         found->summary = logbook.summary;
         found->status = logbook.status;
         return found->height;
     }
-    const int height = layoutLogbookCard(logbook, QRect(0, 0, width, 0), style).itemHeight;
+    const int height =
+        layoutLogbookCard(logbook, QRect(0, 0, width, 0), style, hasDraft).itemHeight;
     heights_.insert(logbook.id, Measured{logbook.summary, logbook.status,
-                                         logbook.evidenceFiles.size(), height});
+                                         logbook.evidenceFiles.size(), hasDraft, height});
     return height;
 }

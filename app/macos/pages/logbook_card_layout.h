@@ -36,6 +36,7 @@ struct LogbookCardStyle {
     qreal summaryLineHeight = 0;
     qreal evidenceHeight = 0;
     int badgeHeight = 0;
+    int draftWidth = 0;   // "Draf"
     QSize reviewButton;   // "Beri nilai"
     QSize reReviewButton; // "Nilai ulang"
     std::unique_ptr<TextWidths> summaryWidths;
@@ -61,15 +62,17 @@ struct LogbookCardGeometry {
     QRectF summary;
     QRectF evidence;
     QRectF badge;
+    // "Draf" beside the badge; empty when the logbook has no draft.
+    QRectF draft;
     QRectF button;
     WrappedText summaryText;
     int itemHeight = 0;
 };
 
 // The card of `logbook` in a row whose item starts at `item`'s top left and is `item`'s
-// width wide (its height is the result's).
+// width wide (its height is the result's); `hasDraft` adds the marker "Draf".
 LogbookCardGeometry layoutLogbookCard(const WindowsLogbook& logbook, const QRect& item,
-                                      const LogbookCardStyle& style);
+                                      const LogbookCardStyle& style, bool hasDraft = false);
 
 // The heights of the cards as last measured, per logbook, shared by every page: a reload or
 // a keystroke in the search lays out the same logbooks again, possibly in a new page. A
@@ -79,7 +82,8 @@ public:
     static LogbookCardHeights& shared();
 
     // The height of the item of `logbook` at `width`, in a list of `rows` logbooks.
-    int heightOf(const WindowsLogbook& logbook, int width, int rows, const LogbookCardStyle& style);
+    int heightOf(const WindowsLogbook& logbook, int width, int rows, const LogbookCardStyle& style,
+                 bool hasDraft = false);
     // Forgets every height, after the fonts or the style changed.
     void clear();
 
@@ -88,6 +92,7 @@ private:
         QString summary;
         QString status;
         qsizetype evidenceCount = 0;
+        bool hasDraft = false;
         int height = 0;
     };
 

@@ -39,8 +39,9 @@ const LogbookCardStyle& LogbookCardView::cardStyle() const {
     return *style_;
 }
 
-int LogbookCardView::itemHeight(const WindowsLogbook& logbook, int width) const {
-    return LogbookCardHeights::shared().heightOf(logbook, width, model()->rowCount(), cardStyle());
+int LogbookCardView::itemHeight(const WindowsLogbook& logbook, int width, bool hasDraft) const {
+    return LogbookCardHeights::shared().heightOf(logbook, width, model()->rowCount(), cardStyle(),
+                                                 hasDraft);
 }
 
 LogbookCardGeometry LogbookCardView::geometryAt(int row) const {
@@ -49,7 +50,8 @@ LogbookCardGeometry LogbookCardView::geometryAt(int row) const {
     }
     const QRect item = visualRect(model()->index(row, 0));
     return layoutLogbookCard(logbookModel()->logbookAt(row),
-                             QRect(item.topLeft(), QSize(itemWidth(), 0)), cardStyle());
+                             QRect(item.topLeft(), QSize(itemWidth(), 0)), cardStyle(),
+                             logbookModel()->hasDraft(row));
 }
 
 int LogbookCardView::cardAt(const QPoint& position, bool* onButton) const {

@@ -2,6 +2,8 @@
 
 #include "macos/style/card_style.h"
 
+#include <utility>
+
 LogbookListModel::LogbookListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QString LogbookListModel::reviewLabel(QStringView status) {
@@ -28,6 +30,23 @@ void LogbookListModel::setLogbooks(QList<WindowsLogbook> logbooks) {
     endResetModel();
 }
 
+void LogbookListModel::setDrafted(QSet<qint64> ids) {
+    if (ids == drafted_) {
+        return;
+    }
+    // The marker takes room beside the badge, so a card may wrap its texts anew: the view
+    // lays its rows out again.
+    emit layoutAboutToBeChanged();
+    const QSet<qint64> before = std::exchange(drafted_, std::move(ids));
+    emit layoutChanged();
+    for (int row = 0; row < logbooks_.size(); ++row) {
+        const qint64 id = logbooks_.at(row).id;
+        if (before.contains(id) != drafted_.contains(id)) {
+            emit dataChanged(index(row, 0), index(row, 0));
+        }
+    }
+}
+
 int LogbookListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(logbooks_.size());
 }
@@ -52,6 +71,9 @@ QVariant LogbookListModel::data(const QModelIndex& index, int role) const {
             parts << evidenceCountText(logbook.evidenceFiles.size());
         }
         parts << logbook.status;
+        if (drafted_.contains(logbook.id)) {
+            parts << QStringLiteral("Draf penilaian");
+        }
         return parts.join(QStringLiteral(", "));
     }
     case Qt::AccessibleDescriptionRole:
@@ -63,6 +85,8 @@ QVariant LogbookListModel::data(const QModelIndex& index, int role) const {
         return evidenceCountText(logbook.evidenceFiles.size());
     case StatusRole:
         return logbook.status;
+    case HasDraftRole:
+        return drafted_.contains(logbook.id);
     default:
         return {};
     }
@@ -73,5 +97,6 @@ QHash<int, QByteArray> LogbookListModel::roleNames() const {
     names.insert(ReviewLabelRole, QByteArrayLiteral("reviewLabel"));
     names.insert(EvidenceCountRole, QByteArrayLiteral("evidenceCount"));
     names.insert(StatusRole, QByteArrayLiteral("status"));
+    names.insert(HasDraftRole, QByteArrayLiteral("hasDraft"));
     return names;
 }

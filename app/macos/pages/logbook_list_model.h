@@ -3,6 +3,7 @@
 #include "windows/windows_models.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 
 // The logbooks of the page "Review Logbook" as a list model. Each row is one logbook; its
 // display text is the title and its accessible text everything the card shows, so a screen
@@ -18,6 +19,8 @@ public:
         EvidenceCountRole,
         // The status as the badge shows it.
         StatusRole,
+        // True when the account keeps a draft of a grade for the logbook ("Draf").
+        HasDraftRole,
     };
 
     explicit LogbookListModel(QObject* parent = nullptr);
@@ -27,6 +30,9 @@ public:
     void setLogbooks(QList<WindowsLogbook> logbooks);
     const QList<WindowsLogbook>& logbooks() const { return logbooks_; }
     const WindowsLogbook& logbookAt(int row) const { return logbooks_.at(row); }
+    // The logbooks with a draft: their cards show "Draf" beside the status.
+    void setDrafted(QSet<qint64> ids);
+    bool hasDraft(int row) const { return drafted_.contains(logbooks_.at(row).id); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -42,4 +48,5 @@ public:
 
 private:
     QList<WindowsLogbook> logbooks_;
+    QSet<qint64> drafted_;
 };

@@ -5,10 +5,14 @@
 #include "macos/overlays/dialogs.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/photo_viewer.h"
+#include "macos/sheets/feedback_bank_manager.h"
+#include "macos/sheets/feedback_bank_popup.h"
 #include "macos/style/palette.h"
 #include "services/api_service.h"
 #include "services/detached_task.h"
 #include "services/errors.h"
+#include "services/feedback_bank.h"
+#include "services/review_drafts.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -90,6 +94,17 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     outdatedBox_->hide();
     form->addWidget(outdatedBox_);
 
+    // Said when the logbook opened with a draft of what was typed before.
+    draftBox_ = new QWidget;
+    auto* draftLayout = new QVBoxLayout(draftBox_);
+    draftLayout->setContentsMargins(0, 0, 0, 14);
+    draftNotice_ = new InlineNotice(QString(), false);
+    draftNotice_->addAction(QStringLiteral("Buang draf"),
+                            [this] { this->state()->discardDraft(); });
+    draftLayout->addWidget(draftNotice_);
+    draftBox_->hide();
+    form->addWidget(draftBox_);
+
     // Who and when, the report and the evidence go here, made for each logbook.
     const int detailsAt = form->count();
 
@@ -143,7 +158,15 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     fitNote();
     connect(state->note()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
             noteEdit_, fitNote);
-    form->addWidget(new FieldLabel(QStringLiteral("Feedback mentor"), noteEdit_));
+    auto* feedback = new FieldLabel(QStringLiteral("Feedback mentor"), noteEdit_);
+    bankButton_ = new QPushButton(QStringLiteral("Bank komentar"));
+    bankButton_->setFont(uiFont(12));
+    bankButton_->setAutoDefault(false);
+    bankButton_->setToolTip(QStringLiteral("Bank komentar (⌘K)"));
+    bankButton_->hide();
+    connect(bankButton_, &QPushButton::clicked, this, [this] { startFeedbackBank(); });
+    feedback->addAccessory(bankButton_);
+    form->addWidget(feedback);
 
     // The participant's comment follows, made for each logbook.
     details_ = new QWidget;
@@ -174,6 +197,8 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     bind(QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { startMove(1); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { startSaveAndNext(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { startSaveAndNext(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { startFeedbackBank(); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), [this] { saveFeedbackToBank(); });
 
     connect(gradeBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { this->state()->setGrade(gradeBox_->itemData(index).toString()); });
@@ -303,6 +328,103 @@ void ReviewSheet::renderInputs() {
         outdatedBox_->setVisible(state->isOutdated());
         refit(false);
     }
+
+    const ReviewSheetState::DraftNotice draft = state->draftNotice();
+    if (draft != ReviewSheetState::DraftNotice::none) {
+        draftNotice_->setMessage(
+            draft == ReviewSheetState::DraftNotice::outdated
+                ? QStringLiteral("Logbook ini telah diperbarui sejak draf dibuat.")
+                : QStringLiteral("Draf penilaian dipulihkan."));
+    }
+    const bool showDraft = draft != ReviewSheetState::DraftNotice::none;
+    if (draftBox_->isHidden() == showDraft) {
+        // The button had the keyboard: it stays in the form.
+        if (!showDraft && draftBox_->isAncestorOf(QApplication::focusWidget())) {
+            noteEdit_->setFocus(Qt::OtherFocusReason);
+        }
+        draftBox_->setVisible(showDraft);
+        refit(false);
+    }
+}
+
+void ReviewSheet::setWorkbench(ReviewWorkbench workbench) {
+    workbench_ = std::move(workbench);
+    state()->setDrafts(workbench_.drafts);
+    bankButton_->setVisible(!workbench_.bank.isNull());
+}
+
+void ReviewSheet::startFeedbackBank() {
+    if (!workbench_.bank || bankOpen_ || state()->saving()) {
+        return;
+    }
+    startDetached(openFeedbackBank(), this);
+}
+
+QCoro::Task<void> ReviewSheet::openFeedbackBank() {
+    const QPointer<FeedbackBank> bank = workbench_.bank;
+    if (!bank || bankOpen_) {
+        co_return;
+    }
+    const QPointer<ReviewSheet> self(this);
+    bankOpen_ = true;
+    co_await bank->load();
+    if (!self) {
+        co_return;
+    }
+    if (!bank) {
+        bankOpen_ = false;
+        co_return;
+    }
+    // Built before the await: g++ 12 may destroy a temporary of the awaited expression twice.
+    std::function<void()> saveToBank = [self] {
+        if (self) {
+            self->saveFeedbackToBank();
+        }
+    };
+    const FeedbackBankChoice choice =
+        co_await showFeedbackBankPopup(noteEdit_, *bank, std::move(saveToBank));
+    if (!self) {
+        co_return;
+    }
+    if (choice.manage && bank) {
+        co_await runFeedbackBankManager(this, *bank);
+        if (!self) {
+            co_return;
+        }
+    }
+    bankOpen_ = false;
+    if (choice.comment && bank && *choice.comment < bank->comments().size()) {
+        insertComment(noteEdit_, bank->comments().at(*choice.comment).text);
+        bank->recordUse(*choice.comment);
+    }
+    noteEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+bool ReviewSheet::saveFeedbackToBank() {
+    FeedbackBank* bank = workbench_.bank;
+    if (!bank || !bank->isLoaded()) {
+        if (bank) {
+            // Read first; the keys are pressed again once it is there (it takes a moment at
+            // most once per run).
+            startDetached(bank->load(), this);
+        }
+        return false;
+    }
+    const QTextCursor cursor = noteEdit_->textCursor();
+    const QString text = cursor.hasSelection()
+                             ? cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n')
+                             : noteEdit_->toPlainText();
+    if (!bank->add(text)) {
+        return false;
+    }
+    if (workbench_.showToast) {
+        workbench_.showToast(QStringLiteral("Komentar disimpan ke bank"));
+    }
+    return true;
+}
+
+void ReviewSheet::inputDiscarded() {
+    state()->dropDraft();
 }
 
 bool ReviewSheet::hasUnsavedInput() const {
@@ -332,6 +454,7 @@ QCoro::Task<void> ReviewSheet::moveBy(int step) {
         if (!self || !discard) {
             co_return;
         }
+        state()->dropDraft();
     }
     state()->move(step);
 }
@@ -356,12 +479,15 @@ QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
 }
 
 ReviewSheet* makeReviewSheet(ReviewNavigator navigator, ApiService& api,
-                             std::function<QString()> currentToken) {
-    return new ReviewSheet(std::move(navigator), [&api, currentToken](qint64 logbookId,
-                                                                      QString grade, qint64 rating,
-                                                                      QString note) {
-        return sendGrade(api, currentToken(), logbookId, std::move(grade), rating, std::move(note));
-    });
+                             std::function<QString()> currentToken, ReviewWorkbench workbench) {
+    auto* sheet =
+        new ReviewSheet(std::move(navigator), [&api, currentToken](qint64 logbookId, QString grade,
+                                                                   qint64 rating, QString note) {
+            return sendGrade(api, currentToken(), logbookId, std::move(grade), rating,
+                             std::move(note));
+        });
+    sheet->setWorkbench(std::move(workbench));
+    return sheet;
 }
 
 QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,

@@ -7,6 +7,7 @@
 #include "macos/sheets/review_sheet_state.h"
 #include "windows/windows_models.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -14,6 +15,8 @@
 #include <optional>
 
 class ApiService;
+class FeedbackBank;
+class ReviewDraftStore;
 class IconButton;
 class InlineNotice;
 class QComboBox;
@@ -21,6 +24,14 @@ class QPushButton;
 class QLabel;
 class QPlainTextEdit;
 class QSlider;
+
+// What the grading sheet keeps for the signed-in account beyond one sheet: the drafts of its
+// input, its bank of feedback comments, and the window's toast. Each may be absent.
+struct ReviewWorkbench {
+    QPointer<ReviewDraftStore> drafts;
+    QPointer<FeedbackBank> bank;
+    std::function<void(const QString& message)> showToast;
+};
 
 // The grading sheet of one logbook: the report, the evidence, the grade, the field rating,
 // the feedback and the participant's comment, with "Batal" and "Simpan penilaian". Its
@@ -52,6 +63,23 @@ public:
     InlineNotice* missingEvidenceNotice() const { return missingEvidence_; }
     // "Logbook ini telah diperbarui."; hidden while the logbook on screen is as loaded.
     InlineNotice* outdatedNotice() const { return outdatedNotice_; }
+    // "Draf penilaian dipulihkan." (or that the logbook changed since the draft was made)
+    // with "Buang draf"; hidden while the logbook on screen shows no restored draft.
+    InlineNotice* draftNotice() const { return draftNotice_; }
+
+    // "Bank komentar" (⌘K) beside the feedback's label; hidden without a bank.
+    QPushButton* bankButton() const { return bankButton_; }
+    // Opens the bank's popup at the feedback field; a chosen comment goes in at the cursor.
+    // Completes when the popup (and a manager sheet opened from it) has closed.
+    QCoro::Task<void> openFeedbackBank();
+    // "Simpan ke bank komentar" (⌘⇧K): the feedback's selected text, or the whole feedback
+    // when nothing is selected, goes into the bank, confirmed with "Komentar disimpan ke
+    // bank"; true when it was added (not empty, not there already).
+    bool saveFeedbackToBank();
+
+    // The account's drafts and feedback bank; the logbook on screen takes its draft now.
+    void setWorkbench(ReviewWorkbench workbench);
+    const ReviewWorkbench& workbench() const { return workbench_; }
     QLabel* positionText() const { return positionText_; }
     IconButton* previousButton() const { return previousButton_; }
     IconButton* nextButton() const { return nextButton_; }
@@ -66,6 +94,7 @@ protected:
     void renderInputs() override;
     bool hasUnsavedInput() const override;
     QCoro::Task<bool> confirmDiscard() override;
+    void inputDiscarded() override;
 
 private:
     explicit ReviewSheet(ReviewSheetState* state, QWidget* parent);
@@ -76,12 +105,16 @@ private:
     // the sheet act only then.
     bool takesKeys() const;
     void startMove(int step);
+    void startFeedbackBank();
     void startSaveAndNext();
 
     QWidget* details_ = nullptr;
     QWidget* comment_ = nullptr;
     QWidget* outdatedBox_ = nullptr;
     InlineNotice* outdatedNotice_ = nullptr;
+    QWidget* draftBox_ = nullptr;
+    InlineNotice* draftNotice_ = nullptr;
+    ReviewWorkbench workbench_;
     QComboBox* gradeBox_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* ratingText_ = nullptr;
@@ -92,6 +125,8 @@ private:
     IconButton* previousButton_ = nullptr;
     IconButton* nextButton_ = nullptr;
     QPushButton* saveAndNextButton_ = nullptr;
+    QPushButton* bankButton_ = nullptr;
+    bool bankOpen_ = false;
 };
 
 // Opens `sheet` in a modal overlay over the window of `context` (an outside click does not
@@ -103,7 +138,7 @@ QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet);
 // ApiService::gradeLogbook with the access token `currentToken` gives at the moment of saving
 // (a token renewed while the sheet was open is the one sent).
 ReviewSheet* makeReviewSheet(ReviewNavigator navigator, ApiService& api,
-                             std::function<QString()> currentToken);
+                             std::function<QString()> currentToken, ReviewWorkbench workbench = {});
 
 // The shell's `reviewLogbook` up to its result for one logbook: opens the grading sheet for
 // `logbook` alone over `context` (see makeReviewSheet), and completes with true when the grade

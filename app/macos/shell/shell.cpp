@@ -119,6 +119,8 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
             [this] { sidebar_->setUser(state_->user()); });
     connect(state_, &MacosShellState::sidebarOpenChanged, this, &MacosShell::applySidebar);
     connect(state_, &MacosShellState::gradeSaved, this, [this] { showToast(); });
+    connect(state_, &MacosShellState::toastRequested, this,
+            [this](const QString& message) { showToast(message); });
     connect(export_, &ShellExport::exported, this, [this](const QString& path) {
         showToast(QStringLiteral("Ekspor selesai"),
                   {QStringLiteral("Tampilkan di folder"),

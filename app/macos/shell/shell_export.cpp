@@ -43,22 +43,6 @@ QString lastFolder() {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-// Resolves once with the dialog's result; a dialog that goes away unanswered (its window
-// closed) counts as cancelled.
-QFuture<int> dialogResult(QDialog* dialog) {
-    auto promise = std::make_shared<QPromise<int>>();
-    promise->start();
-    auto settle = [promise](int result) {
-        if (!promise->future().isFinished()) {
-            promise->addResult(result);
-            promise->finish();
-        }
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    return promise->future();
-}
-
 // The save dialog: the proposed name in its folder, one filter per format; choosing a filter
 // changes the extension of the name (the dialog itself does that while saving) and the one
 // added to a name typed without it.

@@ -1,6 +1,7 @@
 #include "macos/shell/shell_pages.h"
 
 #include "macos/pages/dashboard_page.h"
+#include "macos/pages/logbook_list_model.h"
 #include "macos/pages/logbook_page.h"
 #include "macos/pages/mentor_page.h"
 #include "macos/pages/participant_page.h"
@@ -61,7 +62,7 @@ PageBinding mentorPage() {
 // The logbooks narrowed by the chip and the search, with the counts of the whole loaded list.
 PageBinding logbookPage() {
     return bind<LogbookPage>(
-        PageInput::data | PageInput::search | PageInput::filter,
+        PageInput::data | PageInput::search | PageInput::filter | PageInput::drafts,
         [](MacosShellState& shell) {
             QPointer<MacosShellState> self(&shell);
             auto* page =
@@ -71,6 +72,7 @@ PageBinding logbookPage() {
                     }
                 });
             page->setOverview(shell.logbookCounts(), shell.logbookFilter());
+            page->model()->setDrafted(shell.draftedLogbooks());
             page->setOnFilter([self](LogbookFilter filter) {
                 if (self) {
                     self->setLogbookFilter(filter);
@@ -81,6 +83,7 @@ PageBinding logbookPage() {
         [](LogbookPage& page, MacosShellState& shell) {
             page.setLogbooks(shell.listedLogbooks());
             page.setOverview(shell.logbookCounts(), shell.logbookFilter());
+            page.model()->setDrafted(shell.draftedLogbooks());
         });
 }
 

@@ -19,10 +19,11 @@ enum class PageId { dashboard, participants, logbooks, mentors, summary, profile
 // What a page shows besides its own widgets: a kept page is brought up to date when one of
 // these changes.
 enum class PageInput {
-    data = 0x1,   // a load stored new monitoring data
-    search = 0x2, // the search text changed
-    user = 0x4,   // the signed-in user changed (an edited profile)
-    filter = 0x8, // the chip of a list changed (logbooks, participants)
+    data = 0x1,    // a load stored new monitoring data
+    search = 0x2,  // the search text changed
+    user = 0x4,    // the signed-in user changed (an edited profile)
+    filter = 0x8,  // the chip of a list changed (logbooks, participants)
+    drafts = 0x10, // the logbooks with a draft of a grade changed
 };
 Q_DECLARE_FLAGS(PageInputs, PageInput)
 Q_DECLARE_OPERATORS_FOR_FLAGS(PageInputs)

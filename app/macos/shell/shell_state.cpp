@@ -8,7 +8,9 @@
 #include "macos/style/accessibility_settings.h"
 #include "services/api_service.h"
 #include "services/detached_task.h"
+#include "services/feedback_bank.h"
 #include "services/http_client.h"
+#include "services/review_drafts.h"
 #include "windows/windows_search.h"
 
 #include <QGuiApplication>
@@ -89,6 +91,12 @@ MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onL
     : QObject(parent), session_(std::move(session)), api_(api), onLogout_(std::move(onLogout)),
       onSessionChanged_(std::move(onSessionChanged)), view_(view),
       destinations_(destinationsFor(session_.user.role)) {
+    if (session_.user.role == UserRole::mentor) {
+        drafts_ = new ReviewDraftStore(session_.user.id, {}, this);
+        bank_ = new FeedbackBank(session_.user.id, {}, this);
+        connect(drafts_, &ReviewDraftStore::changed, this,
+                [this] { invalidatePages(PageInput::drafts); });
+    }
     connect(this, &MacosShellState::loadStateChanged, this, [this] {
         if (reloadAfterLoad_ && !refreshing_) {
             reloadAfterLoad_ = false;
@@ -112,6 +120,11 @@ void MacosShellState::start() {
         return;
     }
     started_ = true;
+    if (drafts_) {
+        // The cards mark the logbooks with a draft from an earlier run.
+        startDetached(drafts_->load(), this);
+        startDetached(bank_->load(), this);
+    }
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &MacosShellState::applicationStateChanged);
     startRefresh();
@@ -119,6 +132,10 @@ void MacosShellState::start() {
     refreshTimer_->setInterval(refreshIntervalMs);
     connect(refreshTimer_, &QTimer::timeout, this, &MacosShellState::refreshTimerTick);
     refreshTimer_->start();
+}
+
+QSet<qint64> MacosShellState::draftedLogbooks() const {
+    return drafts_ ? drafts_->logbookIds() : QSet<qint64>();
 }
 
 // ---- Session
@@ -471,13 +488,32 @@ QCoro::Task<void> MacosShellState::reviewLogbook(WindowsLogbook logbook) {
     if (!context) {
         co_return;
     }
+    // A draft typed in an earlier run is shown in the sheet it was typed in; the bank is
+    // at hand at once.
+    if (drafts_) {
+        co_await drafts_->load();
+        if (self && self->bank_) {
+            co_await self->bank_->load();
+        }
+        if (!self || !view_) {
+            co_return;
+        }
+    }
     // The token is read when the grade is sent, so one renewed while the sheet was open is used.
     const QString opened = token();
     std::function<QString()> currentToken = [self, opened] {
         return self ? self->token() : opened;
     };
+    ReviewWorkbench workbench;
+    workbench.drafts = drafts_;
+    workbench.bank = bank_;
+    workbench.showToast = [self](const QString& message) {
+        if (self) {
+            emit self->toastRequested(message);
+        }
+    };
     auto* sheet = makeReviewSheet(ReviewNavigator::within(listedLogbooks(), logbook), api_,
-                                  std::move(currentToken));
+                                  std::move(currentToken), std::move(workbench));
     // The sheet follows the list as the page shows it: after a load, a search or a chip.
     ReviewSheetState* review = sheet->state();
     const auto follow = [self, review] {
@@ -519,10 +555,21 @@ QCoro::Task<void> MacosShellState::confirmLogout() {
     if (!context) {
         co_return;
     }
+    QPointer<MacosShellState> self(this);
     const Logout onLogout = onLogout_;
-    const std::optional<bool> answer = co_await showConfirmation(context);
+    // The drafts go with a sign-out (not with an expired session): the alert says how many.
+    QPointer<ReviewDraftStore> drafts = drafts_;
+    if (drafts) {
+        co_await drafts->load();
+    }
+    const qsizetype draftCount = drafts ? drafts->count() : 0;
+    const std::optional<bool> answer =
+        co_await showConfirmation(self ? self->view_.data() : nullptr, draftCount);
     // Closed any other way than with "Keluar": the user stays signed in.
     if (answer.value_or(false)) {
+        if (drafts) {
+            drafts->removeAll();
+        }
         co_await onLogout();
     }
 }

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -24,7 +25,9 @@
 #include <set>
 
 class ApiService;
+class FeedbackBank;
 class QTimer;
+class ReviewDraftStore;
 
 // The state and the operations of the workspace shell: the session, the selected page, the
 // search text, the monitoring data of the role and the load that fetches it (at start, every
@@ -156,6 +159,14 @@ public:
     void startConfirmLogout();
     QWidget* view() const { return view_; }
 
+    // --- The grading workbench of a mentor (absent for other roles): what was typed into the
+    // review sheet and not yet saved, kept until it is saved or discarded, and the account's
+    // bank of feedback comments. Both live on this computer, per account.
+    ReviewDraftStore* drafts() const { return drafts_; }
+    FeedbackBank* feedbackBank() const { return bank_; }
+    // The logbooks with a draft ("Draf" on their cards).
+    QSet<qint64> draftedLogbooks() const;
+
 signals:
     void sessionChanged();
     void pageChanged(int index);
@@ -170,6 +181,8 @@ signals:
     void sidebarOpenChanged(bool open);
     // The server accepted a grade: the view confirms it with the toast.
     void gradeSaved();
+    // Something else to confirm with the toast ("Komentar disimpan ke bank").
+    void toastRequested(const QString& message);
 
 private:
     // The load after a grade saved with "Simpan & berikutnya". A load that is running may
@@ -206,6 +219,9 @@ private:
     ParticipantFilter participantFilter_ = ParticipantFilter::all;
     bool reloadAfterLoad_ = false;
     bool sidebarOpen_ = true;
+
+    ReviewDraftStore* drafts_ = nullptr;
+    FeedbackBank* bank_ = nullptr;
 
     std::map<PageId, QPointer<QWidget>> pages_;
     std::set<PageId> stalePages_;
