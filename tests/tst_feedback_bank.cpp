@@ -337,10 +337,12 @@ private slots:
         // Under the field.
         const QPoint fieldBottom =
             sheet->noteEdit()->mapTo(sheetWindow.get(), QPoint(0, sheet->noteEdit()->height()));
-        const QPoint popupTop = popup->mapTo(sheetWindow.get(), QPoint(0, 0));
+        const int shadow = FeedbackBankPopup::shadowMargin;
+        const QPoint popupTop = popup->mapTo(sheetWindow.get(), QPoint(shadow, shadow));
         QVERIFY(popupTop.y() >= fieldBottom.y() ||
-                popupTop.y() + popup->height() <=
+                popupTop.y() + popup->height() - 2 * shadow <=
                     sheet->noteEdit()->mapTo(sheetWindow.get(), QPoint(0, 0)).y());
+        QCOMPARE(popupTop.x(), fieldBottom.x());
 
         QTest::keyClicks(popup->searchField(), QStringLiteral("perlu"));
         QCOMPARE(popup->model()->rowCount(), 2);
@@ -573,7 +575,9 @@ private slots:
         QTRY_VERIFY((popup = sheetWindow->findChild<FeedbackBankPopup*>()));
         QTRY_VERIFY(!popup->graphicsEffect());
         const QImage popupImage = popup->grab().toImage();
-        QCOMPARE(popupImage.pixelColor(popup->width() / 2, popup->height() - 3), surface(popup));
+        QCOMPARE(popupImage.pixelColor(popup->width() / 2,
+                                       popup->height() - FeedbackBankPopup::shadowMargin - 3),
+                 surface(popup));
         save(u"bank-popup"_qs);
 
         QTest::mouseClick(popup->manageButton(), Qt::LeftButton);

@@ -326,6 +326,12 @@ private slots:
         QVERIFY(marked.draft.right() < marked.badge.left());
         QVERIFY(marked.title.right() < marked.draft.left());
         QVERIFY(geometry(page, 1).draft.isEmpty());
+        // KESTREL_RENDER_DIR keeps the page with the marker for review.
+        if (const QString dir = qEnvironmentVariable("KESTREL_RENDER_DIR"); !dir.isEmpty()) {
+            QTRY_VERIFY(!shell->content()->isFading());
+            QDir().mkpath(dir);
+            window->grab().save(dir + u"/logbook-draft-marker.png"_qs);
+        }
         awaitTask(store->settled());
         const QString file = store->file();
         QVERIFY(QFile::exists(file));

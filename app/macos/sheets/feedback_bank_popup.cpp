@@ -19,7 +19,9 @@
 
 namespace {
 
-constexpr QSize popupSize(380, 340);
+// The panel and its shadow around it.
+constexpr QSize popupSize(380 + 2 * FeedbackBankPopup::shadowMargin,
+                          340 + 2 * FeedbackBankPopup::shadowMargin);
 constexpr int rowPadding = 7;
 constexpr int anchorGap = 4;
 
@@ -192,7 +194,8 @@ FeedbackBankPopup::FeedbackBankPopup(FeedbackBank& bank, std::function<void()> s
     setAccessibleName(QStringLiteral("Bank komentar"));
     setFixedSize(popupSize);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(10 + shadowMargin, 10 + shadowMargin, 10 + shadowMargin,
+                               10 + shadowMargin);
     layout->setSpacing(8);
 
     search_ = new SearchField;
@@ -321,9 +324,20 @@ bool FeedbackBankPopup::eventFilter(QObject* watched, QEvent* event) {
 void FeedbackBankPopup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(divider(this), 0.5));
+    // A soft shadow, a little lower than the panel, so that it stands off the sheet below.
+    const QRectF panel =
+        QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+    painter.setPen(Qt::NoPen);
+    const qreal strength = isDark(this) ? 0.05 : 0.022;
+    for (int step = shadowMargin; step > 0; --step) {
+        painter.setBrush(QColor(0, 0, 0, qRound(255 * strength)));
+        painter.drawRoundedRect(
+            panel.adjusted(-step, -step + 3, step, step + 1).intersected(rect()), 10 + step,
+            10 + step);
+    }
+    painter.setPen(QPen(divider(this), 1));
     painter.setBrush(surface(this));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
 // ---- opening it
@@ -341,11 +355,12 @@ QCoro::Task<FeedbackBankChoice> showFeedbackBankPopup(QWidget* anchor, FeedbackB
     const QRect field(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
     const QSize area = window->size();
     const QSize size = popupSize.boundedTo(area);
-    int top = field.bottom() + 1 + anchorGap;
+    const int shadow = FeedbackBankPopup::shadowMargin;
+    int top = field.bottom() + 1 + anchorGap - shadow;
     if (top + size.height() > area.height()) {
-        top = std::max(0, field.top() - anchorGap - size.height());
+        top = std::max(0, field.top() - anchorGap - size.height() + shadow);
     }
-    const int left = std::clamp(field.left(), 0, std::max(0, area.width() - size.width()));
+    const int left = std::clamp(field.left() - shadow, 0, std::max(0, area.width() - size.width()));
     ModalOverlay::Options options;
     options.closeOnOutsideClick = true;
     options.dimOpacity = 0;

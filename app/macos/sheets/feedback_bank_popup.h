@@ -79,6 +79,9 @@ class FeedbackBankPopup : public QWidget {
     Q_OBJECT
 
 public:
+    // Room around the panel for its shadow, inside the widget.
+    static constexpr int shadowMargin = 10;
+
     // `saveToBank` runs for "Simpan ke bank komentar".
     FeedbackBankPopup(FeedbackBank& bank, std::function<void()> saveToBank,
                       QWidget* parent = nullptr);
