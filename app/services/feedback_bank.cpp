@@ -19,20 +19,9 @@ const QString failureText = QStringLiteral("Tidak dapat menyimpan bank komentar.
 using Comments = QList<FeedbackComment>;
 
 Comments readComments(const QString& path) {
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = readPrivateFile(path, FeedbackBank::maximumBytes, failureText);
-    } catch (const KestrelError& error) {
-        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
-        return {};
-    }
-    if (!bytes) {
-        return {};
-    }
-    const Json document = parseJson(*bytes);
-    const Json* list = presentMember(document, "comments");
-    if (!list || !list->is_array()) {
-        setAsidePrivateFile(path, "bukan bank komentar");
+    const std::optional<Json> list = readPrivateJsonList(
+        path, FeedbackBank::maximumBytes, "comments", "bukan bank komentar", failureText);
+    if (!list) {
         return {};
     }
     Comments comments;
@@ -52,15 +41,6 @@ Comments readComments(const QString& path) {
         comments << comment;
     }
     return comments;
-}
-
-void writeComments(const QString& folder, const QString& path, const QByteArray& bytes) {
-    try {
-        ensurePrivateFolder(folder, failureText);
-        writePrivateFile(path, bytes, failureText);
-    } catch (const KestrelError& error) {
-        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
-    }
 }
 
 QString refusedTooLarge() {
@@ -264,7 +244,8 @@ void FeedbackBank::write() {
         qWarning("Kestrel: bank komentar terlalu besar untuk disimpan");
         return;
     }
-    lastWrite_ = QtConcurrent::run(&privateFileQueue(), writeComments, folder_, file(), bytes);
+    lastWrite_ = QtConcurrent::run(&privateFileQueue(), storePrivateFile, folder_, file(), bytes,
+                                   failureText);
 }
 
 QCoro::Task<void> FeedbackBank::settled() {

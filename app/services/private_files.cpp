@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -168,6 +169,44 @@ void writePrivateFile(const QString& path, const QByteArray& bytes, const QStrin
         throw;
     }
     syncFolder(QFileInfo(path).absolutePath());
+}
+
+std::optional<Json> readPrivateJsonList(const QString& path, qint64 maximumBytes,
+                                        const char* member, const char* why,
+                                        const QString& failureText) {
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = readPrivateFile(path, maximumBytes, failureText);
+    } catch (const KestrelError& error) {
+        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
+        return std::nullopt;
+    }
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const Json document = parseJson(*bytes);
+    const Json* list = presentMember(document, member);
+    if (!list || !list->is_array()) {
+        setAsidePrivateFile(path, why);
+        return std::nullopt;
+    }
+    return *list;
+}
+
+void storePrivateFile(const QString& folder, const QString& path, const QByteArray& bytes,
+                      const QString& failureText) {
+    try {
+        if (bytes.isEmpty()) {
+            if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+                throw FileSystemError(failureText, path);
+            }
+            return;
+        }
+        ensurePrivateFolder(folder, failureText);
+        writePrivateFile(path, bytes, failureText);
+    } catch (const KestrelError& error) {
+        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
+    }
 }
 
 void setAsidePrivateFile(const QString& path, const char* why) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/json_value.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -29,6 +31,19 @@ void ensurePrivateFolder(const QString& folder, const QString& failureText);
 
 // Replaces the file at `path` with `bytes` atomically, owner-only (600). The folder must exist.
 void writePrivateFile(const QString& path, const QByteArray& bytes, const QString& failureText);
+
+// For the small stores of an account (drafts, the feedback bank), whose loss costs only
+// convenience: the array `member` of the JSON object in the file at `path`, read as
+// readPrivateFile reads it. None when there is no readable file; a file without such an array
+// is set aside (with `why` in the log) and reads as none too. Failures of the disk are logged.
+std::optional<Json> readPrivateJsonList(const QString& path, qint64 maximumBytes,
+                                        const char* member, const char* why,
+                                        const QString& failureText);
+
+// Writes `bytes` as writePrivateFile does into `folder` (made owner-only first), or removes
+// the file when `bytes` is empty. Failures of the disk are logged, not thrown.
+void storePrivateFile(const QString& folder, const QString& path, const QByteArray& bytes,
+                      const QString& failureText);
 
 // Moves a damaged file out of the way (to "<path>.rusak", replacing an older one) so that the
 // next write starts anew and the damaged bytes can still be looked at; says so in the log.

@@ -13,8 +13,6 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -65,20 +63,9 @@ Json draftToJson(const ReviewDraft& draft) {
 }
 
 Drafts readDrafts(const QString& path) {
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = readPrivateFile(path, ReviewDraftStore::maximumBytes, failureText);
-    } catch (const KestrelError& error) {
-        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
-        return {};
-    }
-    if (!bytes) {
-        return {};
-    }
-    const Json document = parseJson(*bytes);
-    const Json* list = presentMember(document, "drafts");
-    if (!list || !list->is_array()) {
-        setAsidePrivateFile(path, "bukan daftar draf");
+    const std::optional<Json> list = readPrivateJsonList(
+        path, ReviewDraftStore::maximumBytes, "drafts", "bukan daftar draf", failureText);
+    if (!list) {
         return {};
     }
     Drafts drafts;
@@ -91,22 +78,6 @@ Drafts readDrafts(const QString& path) {
         drafts.insert(draft->logbookId, std::move(*draft));
     }
     return drafts;
-}
-
-// Writes the account's drafts, or removes its file when there are none left.
-void writeDrafts(const QString& folder, const QString& path, const QByteArray& bytes) {
-    try {
-        if (bytes.isEmpty()) {
-            if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
-                throw FileSystemError(failureText, path);
-            }
-            return;
-        }
-        ensurePrivateFolder(folder, failureText);
-        writePrivateFile(path, bytes, failureText);
-    } catch (const KestrelError& error) {
-        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
-    }
 }
 
 } // namespace
@@ -262,7 +233,8 @@ void ReviewDraftStore::flush() {
             return;
         }
     }
-    lastWrite_ = QtConcurrent::run(&privateFileQueue(), writeDrafts, folder_, file(), bytes);
+    lastWrite_ = QtConcurrent::run(&privateFileQueue(), storePrivateFile, folder_, file(), bytes,
+                                   failureText);
 }
 
 QCoro::Task<void> ReviewDraftStore::settled() {

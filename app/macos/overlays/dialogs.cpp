@@ -9,12 +9,14 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPromise>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -248,6 +250,21 @@ QFuture<int> dialogResult(QDialog* dialog) {
     QObject::connect(dialog, &QDialog::finished, dialog, settle);
     QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
     return promise->future();
+}
+
+QCoro::Task<QString> chosenFile(QFileDialog* opened) {
+    QPointer<QFileDialog> dialog = opened;
+    QFuture<int> result = dialogResult(dialog);
+    dialog->open();
+    const int answer = co_await result;
+    QString path;
+    if (dialog) {
+        if (answer == QDialog::Accepted) {
+            path = dialog->selectedFiles().value(0);
+        }
+        dialog->deleteLater();
+    }
+    co_return path;
 }
 
 QCoro::Task<bool> showDestructiveQuestion(QWidget* context, const QString& title,

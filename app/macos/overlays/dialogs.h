@@ -8,6 +8,7 @@
 
 class ModalOverlay;
 class QDialog;
+class QFileDialog;
 
 // The about dialog: the logo, "Kestrel", the version lines and "Tutup". Completes when it
 // closes. An outside click does not close it.
@@ -31,6 +32,10 @@ QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context);
 // Resolves once with the result of a dialog opened without a nested event loop (open(), not
 // exec()); a dialog that goes away unanswered (its window closed) counts as rejected.
 QFuture<int> dialogResult(QDialog* dialog);
+
+// Opens a prepared file dialog (see dialogResult) and completes with the file chosen, or the
+// empty text when it was cancelled or went away; the dialog is deleted afterwards.
+QCoro::Task<QString> chosenFile(QFileDialog* dialog);
 
 // An alert for an action that failed ("Ekspor gagal") with the reason as its message and
 // "Tutup". Completes when it closes.

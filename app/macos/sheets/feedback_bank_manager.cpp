@@ -327,16 +327,7 @@ QCoro::Task<QString> chooseFeedbackFile(QWidget* context, bool save) {
     if (save) {
         dialog->selectFile(QStringLiteral("bank-komentar.json"));
     }
-    QFuture<int> result = dialogResult(dialog);
-    dialog->open();
-    const int answer = co_await result;
-    QString path;
-    if (dialog) {
-        if (answer == QDialog::Accepted) {
-            path = dialog->selectedFiles().value(0);
-        }
-        dialog->deleteLater();
-    }
+    const QString path = co_await chosenFile(dialog);
     co_return path;
 }
 

@@ -67,16 +67,7 @@ QCoro::Task<QString> chooseWithDialog(QWidget* context, QString proposed) {
                              }
                          }
                      });
-    QFuture<int> result = dialogResult(dialog);
-    dialog->open();
-    const int answer = co_await result;
-    QString path;
-    if (dialog) {
-        if (answer == QDialog::Accepted) {
-            path = dialog->selectedFiles().value(0);
-        }
-        dialog->deleteLater();
-    }
+    const QString path = co_await chosenFile(dialog);
     co_return path;
 }
 
