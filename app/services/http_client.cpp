@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -367,6 +368,13 @@ HttpClient::~HttpClient() {
             reply->abort();
         }
     }
+}
+
+int HttpClient::transfersInFlight() const {
+    const QList<QNetworkReply*> replies = manager_->findChildren<QNetworkReply*>();
+    return static_cast<int>(
+        std::count_if(replies.cbegin(), replies.cend(),
+                      [](const QNetworkReply* reply) { return !reply->isFinished(); }));
 }
 
 QUrl HttpClient::urlFor(const QString& path, const HttpQuery& query) const {

@@ -213,6 +213,8 @@ public:
 
     // The URL a request goes to: the base URL's path followed by `path`, then the query.
     QUrl urlFor(const QString& path, const HttpQuery& query) const;
+    // How many requests are on their way (sent, their reply not yet finished).
+    int transfersInFlight() const;
 
 private:
     QCoro::Task<HttpReply> transfer(HttpRequest request);

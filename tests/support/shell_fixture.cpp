@@ -22,19 +22,6 @@ QCoro::Task<void> pause(std::chrono::milliseconds wait) {
 
 } // namespace
 
-AccessibilityHost::AccessibilityHost() {
-    registry.setHandler(accessibilityChannelName(), [this](const QString& method, const QVariant&) {
-        ++calls;
-        if (method != accessibilityGetSettingsMethod()) {
-            return MethodResult::notImplemented();
-        }
-        QVariantMap flags;
-        flags.insert(reduceMotionKey(), reduceMotion);
-        flags.insert(reduceTransparencyKey(), reduceTransparency);
-        return MethodResult::success(flags);
-    });
-}
-
 Json participant(const char* name, const char* school, const char* major) {
     return Json{{"id", 1}, {"name", name}, {"school", school}, {"major", major}};
 }
