@@ -22,6 +22,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -722,6 +723,10 @@ private slots:
         auto* page = new ParticipantPage(list, &window.scope);
         page->setGeometry(0, 0, 1000, 700);
         page->show();
+        // What the keyboard reaches after the page.
+        auto* after = new QPushButton(u"Berikutnya"_qs, &window.scope);
+        after->move(0, 710);
+        after->show();
         window.scope.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window.scope));
         ToggleChip* all = page->filterChip(ParticipantFilter::all);
@@ -770,6 +775,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), notArrived);
         QTest::keyClick(notArrived, Qt::Key_Backtab);
         QVERIFY(!qobject_cast<ToggleChip*>(QApplication::focusWidget()));
+        delete after;
         delete page;
     }
 
