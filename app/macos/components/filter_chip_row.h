@@ -25,6 +25,16 @@ public:
 
     // The chips of `choices` in that order, without texts yet; the first one selected.
     explicit FilterChipRow(const QList<int>& choices, QWidget* parent = nullptr);
+    // The same for an owner's list of filter values (an enumeration).
+    template <typename Choice>
+    static FilterChipRow* of(const QList<Choice>& choices, QWidget* parent = nullptr) {
+        QList<int> numbers;
+        numbers.reserve(choices.size());
+        for (const Choice choice : choices) {
+            numbers.append(static_cast<int>(choice));
+        }
+        return new FilterChipRow(numbers, parent);
+    }
 
     void setOnChoose(Choose onChoose) { onChoose_ = std::move(onChoose); }
     // Selects the chip of `choice` without asking the owner.

@@ -22,11 +22,7 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     auto* overview = new QWidget(this);
     auto* overviewLayout = new QVBoxLayout(overview);
     overviewLayout->setSpacing(12);
-    QList<int> choices;
-    for (const LogbookFilter filter : logbookFilters()) {
-        choices.append(static_cast<int>(filter));
-    }
-    chips_ = new FilterChipRow(choices, overview);
+    chips_ = FilterChipRow::of(logbookFilters(), overview);
     chips_->setOnChoose([this](int choice) {
         if (onFilter_) {
             const Filter onFilter = onFilter_;

@@ -11,19 +11,11 @@ namespace {
 const QString emptyTitle = QStringLiteral("Belum ada peserta");
 const QString emptyMessage = QStringLiteral("Daftar peserta akan muncul setelah data tersedia.");
 
-FilterChipRow* makeChips() {
-    QList<int> choices;
-    for (const ParticipantFilter filter : participantFilters()) {
-        choices.append(static_cast<int>(filter));
-    }
-    return new FilterChipRow(choices);
-}
-
 } // namespace
 
 ParticipantPage::ParticipantPage(QList<WindowsParticipant> participants, QWidget* parent)
     : CardGridPage(QStringLiteral("Peserta"), ParticipantListModel::IdRole, Icon::people,
-                   emptyTitle, emptyMessage, parent, makeChips()),
+                   emptyTitle, emptyMessage, parent, FilterChipRow::of(participantFilters())),
       model_(new ParticipantListModel(this)), delegate_(new ParticipantCardDelegate(view())),
       chips_(static_cast<FilterChipRow*>(header())) {
     chips_->setOnChoose([this](int choice) {
@@ -33,10 +25,7 @@ ParticipantPage::ParticipantPage(QList<WindowsParticipant> participants, QWidget
         }
     });
 
-    counts_ = countParticipants(participants);
-    for (const ParticipantFilter filter : participantFilters()) {
-        chips_->setText(static_cast<int>(filter), participantFilterText(filter, counts_));
-    }
+    showCounts(countParticipants(participants));
     model_->setParticipants(std::move(participants));
     view()->setCardDelegate(delegate_);
     view()->setModel(model_);
@@ -69,12 +58,16 @@ void ParticipantPage::setParticipants(QList<WindowsParticipant> participants) {
 void ParticipantPage::setOverview(const ParticipantCounts& counts, ParticipantFilter selected) {
     chips_->setSelected(static_cast<int>(selected));
     if (counts != counts_) {
-        counts_ = counts;
-        for (const ParticipantFilter filter : participantFilters()) {
-            chips_->setText(static_cast<int>(filter), participantFilterText(filter, counts));
-        }
+        showCounts(counts);
     }
     updateEmptyState();
+}
+
+void ParticipantPage::showCounts(const ParticipantCounts& counts) {
+    counts_ = counts;
+    for (const ParticipantFilter filter : participantFilters()) {
+        chips_->setText(static_cast<int>(filter), participantFilterText(filter, counts));
+    }
 }
 
 void ParticipantPage::updateEmptyState() {

@@ -45,6 +45,7 @@ public:
     const ParticipantCounts& counts() const { return counts_; }
 
 private:
+    void showCounts(const ParticipantCounts& counts);
     void updateEmptyState();
 
     ParticipantListModel* model_;
