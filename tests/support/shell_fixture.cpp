@@ -1,5 +1,6 @@
 #include "support/shell_fixture.h"
 
+#include "macos/components/image_loader.h"
 #include "platform/accessibility_channel.h"
 
 #include <QApplication>
@@ -133,6 +134,9 @@ void ShellFixture::tearDown() {
     store.reset();
     server.reset();
     demo.reset();
+    // Photos still loading from the server that is gone end now, with their connections: left
+    // for the end of the program, the network thread would be gone before their last events.
+    QTRY_VERIFY_WITH_TIMEOUT(!ImageLoader::instance().loading(), 10000);
 }
 
 AppSession ShellFixture::storeSession(UserRole role) {
