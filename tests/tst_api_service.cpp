@@ -4,6 +4,7 @@
 #include "services/session_storage_factory_io.h"
 #include "support/task_outcome.h"
 #include "support/test_server.h"
+#include "support/test_support.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -290,7 +291,7 @@ private slots:
         } else {
             const auto restored = waitOutcome(service->restoreSession());
             QVERIFY(restored.value && !*restored.value);
-            QTest::qWait(50); // an announcement would have been delivered by now
+            deliverPostedEvents(); // every announcement made so far has been heard
             QCOMPARE(expired.size(), 0);
         }
         QCOMPARE(awaitTask(sessions->load()), std::nullopt);
@@ -759,7 +760,7 @@ private slots:
             QVERIFY(!revoked.contains(u"segar-lain"_s));
         }
         // Whatever was announced is the new account's sign-in, never the renewed session.
-        QTest::qWait(50); // an announcement would have been delivered by now
+        deliverPostedEvents(); // every announcement made so far has been heard
         for (const QList<QVariant>& event : std::as_const(updated)) {
             QVERIFY(event.at(0).value<AppSession>().accessToken != newToken);
         }

@@ -1,3 +1,4 @@
+#include "macos/common/text_format.h"
 #include "macos/components/components.h"
 #include "macos/pages/attendance_chart.h"
 #include "macos/style/theme.h"

@@ -6,6 +6,7 @@
 #include "platform/accessibility_channel.h"
 #include "platform/accessibility_settings_reader.h"
 #include "platform/method_channel.h"
+#include "support/accessibility_host.h"
 #include "support/session_fixture.h"
 #include "support/test_server.h"
 #include "windows/windows_models.h"
@@ -73,34 +74,6 @@ struct PhotoServer {
     }
     QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path));
-    }
-};
-
-// The host side of the accessibility channel as a test controls it.
-struct FakeHost {
-    MethodChannelRegistry registry;
-    QVariant reply;
-    bool answerError = false;
-    int calls = 0;
-
-    void install() {
-        registry.setHandler(accessibilityChannelName(),
-                            [this](const QString& method, const QVariant&) {
-                                ++calls;
-                                if (method != accessibilityGetSettingsMethod()) {
-                                    return MethodResult::notImplemented();
-                                }
-                                if (answerError) {
-                                    return MethodResult::error(QStringLiteral("unavailable"));
-                                }
-                                return MethodResult::success(reply);
-                            });
-    }
-    static QVariantMap settings(bool transparency, bool motion) {
-        QVariantMap map;
-        map.insert(reduceTransparencyKey(), transparency);
-        map.insert(reduceMotionKey(), motion);
-        return map;
     }
 };
 
@@ -499,9 +472,8 @@ private slots:
     }
     void hoverCardFollowsReduceMotion() {
         QFETCH(bool, reduceMotion);
-        FakeHost host;
-        host.reply = FakeHost::settings(false, reduceMotion);
-        host.install();
+        AccessibilityHost host;
+        host.reduceMotion = reduceMotion;
         MacosAccessibilitySettings settings(host.registry);
         awaitTask(settings.refresh());
         QCOMPARE(settings.reduceMotion(), reduceMotion);
@@ -759,9 +731,7 @@ private slots:
     }
 
     void settingsNotifyOnlyOnChange() {
-        FakeHost host;
-        host.reply = FakeHost::settings(false, false);
-        host.install();
+        AccessibilityHost host;
         MacosAccessibilitySettings settings(host.registry);
         QSignalSpy changed(&settings, &MacosAccessibilitySettings::changed);
 
@@ -769,7 +739,7 @@ private slots:
         QCOMPARE(host.calls, 1);
         QCOMPARE(changed.count(), 0);
 
-        host.reply = FakeHost::settings(false, true);
+        host.reduceMotion = true;
         awaitTask(settings.refresh());
         QCOMPARE(changed.count(), 1);
         QVERIFY(settings.reduceMotion());
@@ -796,7 +766,8 @@ private slots:
         QVERIFY(!settings.reduceTransparency());
 
         // A reply that is not a map reads as both false.
-        host.reply = FakeHost::settings(true, true);
+        host.reply.reset();
+        host.reduceTransparency = true;
         awaitTask(settings.refresh());
         QCOMPARE(changed.count(), 3);
         host.reply = QStringLiteral("tidak");

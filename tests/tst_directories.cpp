@@ -8,6 +8,7 @@
 #include "macos/pages/mentor_list_model.h"
 #include "macos/pages/mentor_page.h"
 #include "macos/pages/participant_card_delegate.h"
+#include "macos/pages/participant_filter.h"
 #include "macos/pages/participant_list_model.h"
 #include "macos/pages/participant_page.h"
 #include "macos/sheets/detail_sheets.h"
@@ -21,6 +22,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -30,6 +32,7 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(WindowsParticipant)
 
 namespace {
 
@@ -138,6 +141,32 @@ int firstInSight(const CardGridPage& page) {
         }
     }
     return -1;
+}
+
+// A participant with today's times as given; an absent time is std::nullopt, a blank one
+// reads as none.
+WindowsParticipant attendee(qint64 id, std::optional<QString> checkIn,
+                            std::optional<QString> checkOut) {
+    WindowsParticipant p = participant(id);
+    p.checkInTime = std::move(checkIn);
+    p.checkOutTime = std::move(checkOut);
+    return p;
+}
+
+QStringList chipTexts(const ParticipantPage& page) {
+    QStringList texts;
+    for (const ParticipantFilter filter : participantFilters()) {
+        texts << page.filterChip(filter)->text();
+    }
+    return texts;
+}
+
+QList<qint64> idsOf(const QList<WindowsParticipant>& list) {
+    QList<qint64> ids;
+    for (const WindowsParticipant& p : list) {
+        ids << p.id;
+    }
+    return ids;
 }
 
 } // namespace
@@ -552,6 +581,202 @@ private slots:
         MentorPage mentorPage(mentors, &window.scope);
         mentorPage.setMentors(entriesAt(mentors, filterMentors(mentors, u"zzz"_qs)));
         QVERIFY(mentorPage.isShowingEmptyState());
+    }
+
+    // ---- today's attendance chips
+
+    void attendanceChipsCountTheList_data() {
+        QTest::addColumn<QList<WindowsParticipant>>("list");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<qint64>>("notArrived");
+        QTest::addColumn<QList<qint64>>("notLeft");
+        const std::optional<QString> none;
+        const QString in = u"07:55"_qs;
+        const QString out = u"16:05"_qs;
+        QTest::newRow("nobody") << QList<WindowsParticipant>{}
+                                << QStringList{u"Semua (0)"_qs, u"Belum datang (0)"_qs,
+                                               u"Belum pulang (0)"_qs}
+                                << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("every kind of day")
+            << QList<WindowsParticipant>{attendee(1, none, none), attendee(2, in, none),
+                                         attendee(3, in, out),    attendee(4, u"  "_qs, none),
+                                         attendee(5, none, out),  attendee(6, in, u" "_qs)}
+            << QStringList{u"Semua (6)"_qs, u"Belum datang (3)"_qs, u"Belum pulang (2)"_qs}
+            << QList<qint64>{1, 4, 5} << QList<qint64>{2, 6};
+        QTest::newRow("everybody came and went")
+            << QList<WindowsParticipant>{attendee(1, in, out), attendee(2, in, out)}
+            << QStringList{u"Semua (2)"_qs, u"Belum datang (0)"_qs, u"Belum pulang (0)"_qs}
+            << QList<qint64>{} << QList<qint64>{};
+    }
+
+    // The chips count the list by today's times: no check-in time is "Belum datang", a
+    // check-in without a check-out is "Belum pulang"; a blank time is no time. Each chip is a
+    // toggle button named by its whole text.
+    void attendanceChipsCountTheList() {
+        QFETCH(QList<WindowsParticipant>, list);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<qint64>, notArrived);
+        QFETCH(QList<qint64>, notLeft);
+        Window window;
+        ParticipantPage page(list, &window.scope);
+        QCOMPARE(chipTexts(page), texts);
+        QCOMPARE(page.selectedFilter(), ParticipantFilter::all);
+        QVERIFY(page.filterChip(ParticipantFilter::all)->isChecked());
+        for (const ParticipantFilter filter : participantFilters()) {
+            QAccessibleInterface* chip =
+                QAccessible::queryAccessibleInterface(page.filterChip(filter));
+            QCOMPARE(chip->text(QAccessible::Name), page.filterChip(filter)->text());
+            QVERIFY(chip->state().checkable);
+        }
+        const auto listed = [&list](ParticipantFilter filter) {
+            QList<qint64> ids;
+            for (const WindowsParticipant& p : list) {
+                if (participantInFilter(p, filter)) {
+                    ids << p.id;
+                }
+            }
+            return ids;
+        };
+        QCOMPARE(listed(ParticipantFilter::notArrived), notArrived);
+        QCOMPARE(listed(ParticipantFilter::notLeft), notLeft);
+        QCOMPARE(listed(ParticipantFilter::all), idsOf(list));
+    }
+
+    void chipEmptyStates_data() {
+        QTest::addColumn<QList<WindowsParticipant>>("loaded");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const std::optional<QString> none;
+        const QList<WindowsParticipant> done{attendee(1, u"07:55"_qs, u"16:05"_qs),
+                                             attendee(2, u"08:01"_qs, u"16:30"_qs)};
+        const QList<WindowsParticipant> mixed{attendee(1, none, none),
+                                              attendee(2, u"07:55"_qs, none)};
+        const QString listTitle = u"Belum ada peserta"_qs;
+        const QString listMessage = u"Daftar peserta akan muncul setelah data tersedia."_qs;
+        QTest::newRow("everybody came") << done << int(ParticipantFilter::notArrived) << QString()
+                                        << u"Semua peserta sudah datang."_qs << QString();
+        QTest::newRow("everybody went") << done << int(ParticipantFilter::notLeft) << QString()
+                                        << u"Semua peserta sudah pulang."_qs << QString();
+        QTest::newRow("everybody came, and a search")
+            << done << int(ParticipantFilter::notArrived) << u"nomor 1"_qs
+            << u"Semua peserta sudah datang."_qs << QString();
+        QTest::newRow("a search that finds nobody within the chip")
+            << mixed << int(ParticipantFilter::notArrived) << u"tidak ada"_qs << listTitle
+            << listMessage;
+        QTest::newRow("no participants at all")
+            << QList<WindowsParticipant>{} << int(ParticipantFilter::notLeft) << QString()
+            << listTitle << listMessage;
+        QTest::newRow("search under Semua")
+            << mixed << int(ParticipantFilter::all) << u"tidak ada"_qs << listTitle << listMessage;
+    }
+
+    // A chip that lists nobody says why; an empty list and a search that finds nobody keep the
+    // page's own note. The page shows what its owner lists, narrowed by chip and search.
+    void chipEmptyStates() {
+        QFETCH(QList<WindowsParticipant>, loaded);
+        QFETCH(int, filter);
+        QFETCH(QString, search);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        Window window;
+        ParticipantPage page(loaded, &window.scope);
+        page.setGeometry(0, 0, 1000, 700);
+        page.show();
+        QList<WindowsParticipant> listed;
+        for (const WindowsParticipant& p : entriesAt(loaded, filterParticipants(loaded, search))) {
+            if (participantInFilter(p, ParticipantFilter(filter))) {
+                listed << p;
+            }
+        }
+        QVERIFY(listed.isEmpty());
+        page.setParticipants(listed);
+        page.setOverview(countParticipants(loaded), ParticipantFilter(filter));
+        QVERIFY(page.isShowingEmptyState());
+        QVERIFY(page.emptyState()->isVisible());
+        QCOMPARE(page.emptyState()->title(), title);
+        QCOMPARE(page.emptyState()->message(), message);
+        // The whole title in sight, however long it is.
+        QCoreApplication::processEvents();
+        const auto* heading = page.emptyState()->findChild<TitleLabel*>();
+        QVERIFY(heading->isVisible());
+        QVERIFY(heading->width() >= heading->sizeHint().width());
+        // The chips stay above the note, so another one can be chosen.
+        QVERIFY(page.filterChip(ParticipantFilter::all)->isVisible());
+        QVERIFY(page.filterChip(ParticipantFilter(filter))->isChecked());
+
+        // Back to everybody: the cards again, and the page's own note is kept for next time.
+        page.setOverview(countParticipants(loaded), ParticipantFilter::all);
+        page.setParticipants(loaded);
+        QCOMPARE(page.isShowingEmptyState(), loaded.isEmpty());
+        QCOMPARE(page.emptyState()->title(), u"Belum ada peserta"_qs);
+    }
+
+    // Like a group of radio buttons: one Tab stop on the selected chip, before the cards; the
+    // arrow keys move along the chips and choose. A choice nobody takes up is undone.
+    void chipsByKeyboard() {
+        Window window;
+        const QList<WindowsParticipant> list{attendee(1, std::nullopt, std::nullopt),
+                                             attendee(2, u"07:55"_qs, std::nullopt),
+                                             attendee(3, u"07:55"_qs, u"16:05"_qs)};
+        auto* page = new ParticipantPage(list, &window.scope);
+        page->setGeometry(0, 0, 1000, 700);
+        page->show();
+        // What the keyboard reaches after the page.
+        auto* after = new QPushButton(u"Berikutnya"_qs, &window.scope);
+        after->move(0, 710);
+        after->show();
+        window.scope.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.scope));
+        ToggleChip* all = page->filterChip(ParticipantFilter::all);
+        ToggleChip* notArrived = page->filterChip(ParticipantFilter::notArrived);
+        ToggleChip* notLeft = page->filterChip(ParticipantFilter::notLeft);
+
+        // Nobody narrows the list: "Semua" stays selected.
+        QTest::mouseClick(notLeft, Qt::LeftButton);
+        QVERIFY(all->isChecked());
+        QVERIFY(!notLeft->isChecked());
+
+        // The owner narrows the list and hands it back.
+        QList<ParticipantFilter> chosen;
+        page->setOnFilter([&](ParticipantFilter filter) {
+            chosen << filter;
+            QList<WindowsParticipant> narrowed;
+            for (const WindowsParticipant& p : list) {
+                if (participantInFilter(p, filter)) {
+                    narrowed << p;
+                }
+            }
+            page->setParticipants(narrowed);
+            page->setOverview(countParticipants(list), filter);
+        });
+        all->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(all, Qt::Key_Right);
+        QCOMPARE(chosen, QList<ParticipantFilter>{ParticipantFilter::notArrived});
+        QCOMPARE(QApplication::focusWidget(), notArrived);
+        QVERIFY(notArrived->isChecked());
+        QCOMPARE(idsOf(page->participants()), QList<qint64>{1});
+        QTest::keyClick(notArrived, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), notLeft);
+        QCOMPARE(idsOf(page->participants()), QList<qint64>{2});
+        QTest::keyClick(notLeft, Qt::Key_Left);
+        QTest::keyClick(notArrived, Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), all);
+        QCOMPARE(page->selectedFilter(), ParticipantFilter::all);
+        QCOMPARE(page->participants().size(), 3);
+        QCOMPARE(chosen.size(), 4);
+        QTest::keyClick(all, Qt::Key_Right);
+
+        // Tab leaves the chips for the cards; Backtab comes back to the selected chip only.
+        QTest::keyClick(notArrived, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->view());
+        QTest::keyClick(page->view(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), notArrived);
+        QTest::keyClick(notArrived, Qt::Key_Backtab);
+        QVERIFY(!qobject_cast<ToggleChip*>(QApplication::focusWidget()));
+        delete after;
+        delete page;
     }
 
     // A reload or a keystroke keeps the card at the top of the view in place.

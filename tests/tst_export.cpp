@@ -519,7 +519,7 @@ void TestExport::shellExportsTheListOnScreen() {
     awaitTask(shell->exporter().exportListTo(folder.filePath(QStringLiteral("peserta"))));
     const QList<QList<SheetCell>> rows = readSheet(folder.filePath(QStringLiteral("peserta.xlsx")));
     QCOMPARE(rows.at(0).at(0).text, QStringLiteral("Peserta"));
-    QCOMPARE(rows.at(1).at(0).text, QStringLiteral("Pencarian: budi"));
+    QCOMPARE(rows.at(1).at(0).text, QStringLiteral("Filter: Semua · Pencarian: budi"));
     QCOMPARE(rows.last().at(0).text, QStringLiteral("Budi Santoso"));
     QCOMPARE(rows.size(), 6);
 

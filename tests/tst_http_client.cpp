@@ -458,6 +458,29 @@ private slots:
         QCOMPARE(server.requestsTo(QStringLiteral("/base/again/")).size(), qsizetype(3));
     }
 
+    // A client that goes while its requests are on their way ends them as cancelled, without
+    // asking the failure handler: the tasks awaiting them end instead of waiting forever.
+    void destroyingTheClientCancelsItsRequests() {
+        server.on("GET", QStringLiteral("/base/slow/"),
+                  ScriptedReply::json(200, "{}").inGroup(QStringLiteral("slow")).heldUntil(2, 10s));
+        auto* client = new HttpClient(optionsFor(server));
+        int handled = 0;
+        client->setFailureHandler([&handled](HttpFailure failure) -> QCoro::Task<HttpReply> {
+            ++handled;
+            throw failure;
+            co_return HttpReply{};
+        });
+        auto slow = captureTask(client->get(QStringLiteral("slow/")));
+        QTRY_COMPARE(server.arrivals(QStringLiteral("slow")), 1);
+        delete client;
+        server.arrive(QStringLiteral("slow"));
+        const HttpOutcome outcome = awaitTask(std::move(slow));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->kind(), HttpFailureKind::other);
+        QCOMPARE(*outcome.errorText, QStringLiteral("The request was cancelled."));
+        QCOMPARE(handled, 0);
+    }
+
     // The gate lets entrants through one at a time, in the order they arrived, even when the
     // one inside leaves while others are already queued.
     void gateKeepsArrivalOrder() {

@@ -407,7 +407,7 @@ private slots:
         QVERIFY(!sheet->state()->saving());
         QVERIFY(sheet->saveButton()->isEnabled());
         // Nothing went out, and the sheet stays open.
-        QTest::qWait(50);
+        QCOMPARE(api->client().transfersInFlight(), 0);
         QVERIFY(server->requests().isEmpty());
         QVERIFY(!*result);
         QVERIFY(window->sheet());

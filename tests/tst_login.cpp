@@ -172,7 +172,8 @@ private slots:
         QVERIFY(!login->state().busy());
         QCOMPARE(login->state().errorText(), std::optional<QString>(emptyFieldsMessage));
         QVERIFY(login->errorNotice()->isVisibleTo(login));
-        QTest::qWait(50);
+        // Nothing is on its way, so nothing can arrive later.
+        QCOMPARE(api->client().transfersInFlight(), 0);
         QVERIFY(odd->requests().isEmpty());
         QVERIFY(loggedIn.isEmpty());
     }
@@ -386,7 +387,7 @@ private slots:
         QTest::keyClick(login->passwordField(), Qt::Key_Enter);
         QTest::mouseClick(login->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!login->state().busy());
-        QTest::qWait(50);
+        QCOMPARE(api->client().transfersInFlight(), 0);
         QCOMPARE(odd->requestsTo(loginPath).size(), 1);
         QCOMPARE(loggedIn.size(), 1);
     }

@@ -21,6 +21,7 @@
 #include "support/session_fixture.h"
 #include "support/shell_fixture.h"
 #include "support/test_server.h"
+#include "support/test_support.h"
 #include "support/widget_lookup.h"
 
 #include <QMainWindow>
@@ -175,7 +176,7 @@ private slots:
         QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedIn);
         QSignalSpy rendered(&gate(), &MacosSessionGate::rendered);
         awaitTask(gate().sessionService().updateUser(userWithRole(UserRole::peserta)));
-        QTest::qWait(50);
+        deliverPostedEvents(); // the announcement has been heard
         QCOMPARE(rendered.count(), 0);
         QCOMPARE(gate().session()->user.role, UserRole::admin);
     }
@@ -563,7 +564,7 @@ private slots:
             server->arrive(u"renewal"_qs);
         }
         QTRY_VERIFY(!gate().api().hasPendingRefresh());
-        QTest::qWait(50); // an announcement of the renewed session would have arrived by now
+        deliverPostedEvents(); // an announcement of the renewed session has been heard
         QTRY_VERIFY(!mentorShell);
         if (signOut) {
             QCOMPARE(gate().state(), MacosSessionGate::State::signedOut);
@@ -594,7 +595,7 @@ private slots:
         awaitTask(gate().sessionService().save(3600, QStringLiteral("segar-2"),
                                                QStringLiteral("akses-2"),
                                                userWithRole(UserRole::mentor)));
-        QTest::qWait(50); // the announcement has been delivered by now
+        deliverPostedEvents(); // the announcement has been heard
         QCOMPARE(gate().state(), MacosSessionGate::State::signedOut);
         QCOMPARE(rendered.count(), 0);
     }

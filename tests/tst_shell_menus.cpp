@@ -230,7 +230,7 @@ void TestShellMenus::confirmLogout() {
         QTest::mouseClick(answer, Qt::LeftButton);
     }
     QTRY_VERIFY(!ModalOverlay::topmost(shell));
-    QTest::qWait(60);
+    deliverPostedEvents(); // the answer has been acted on
     QCOMPARE(logouts, logoutsExpected);
 }
 

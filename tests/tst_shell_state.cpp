@@ -185,7 +185,8 @@ void TestShellState::timerAndActivationLoadSilently() {
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QTRY_COMPARE(host->calls, readsBefore + 1); // the settings are read again all the same
     QTRY_VERIFY(!state().refreshing());
-    QTest::qWait(50);
+    deliverPostedEvents();
+    QCOMPARE(api->client().transfersInFlight(), 0);
     QCOMPARE(server->requests().size(), 1);
 
     // Later ticks and activations load silently: the page stays on screen.
@@ -374,8 +375,12 @@ void TestShellState::removalDuringLoadRendersNothing() {
     QPointer<MacosShellState> gone(&state());
     window.reset();
     QVERIFY(!gone);
-    // The replies arrive into a removed shell: nothing is rendered, nobody is signed out.
-    QTest::qWait(450);
+    // The replies arrive into a removed shell: nothing is rendered, nobody is signed out, even
+    // once the rejected read's renewal has been refused and announced.
+    QTRY_COMPARE(server->requestsTo(refreshTokenPath).size(), 1);
+    QTRY_VERIFY(!api->hasPendingRefresh());
+    QTRY_COMPARE(api->client().transfersInFlight(), 0);
+    deliverPostedEvents();
     QCOMPARE(logouts, 0);
 }
 

@@ -1,14 +1,22 @@
 #include "macos/components/components.h"
+#include "macos/pages/participant_filter.h"
+#include "macos/pages/participant_page.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_toolbar.h"
+#include "macos/style/theme.h"
 #include "support/shell_fixture.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 // The shell's window: the pages of each role on real data from the demo server, the sidebar,
 // the toolbar's search field, the window layout and the cross-fade between pages.
@@ -25,7 +33,74 @@ private slots:
     void draggingTheSidebarNarrowClosesIt();
     void pageSwitchCrossFades_data();
     void pageSwitchCrossFades();
+    void participantChipsNarrowWithTheSearchAndLastTheSession();
+    void participantChipsAndPillFollowTheAppearance_data();
+    void participantChipsAndPillFollowTheAppearance();
+
+private:
+    // A mentor's shell on "Peserta" with `participants` and `logbooks` logbooks (one graded,
+    // the others waiting).
+    ParticipantPage* openParticipantPage(const Json& participants, int width = 1000,
+                                         int logbooks = 2);
 };
+
+namespace {
+
+// A participant as the server sends it, with today's times (nullptr: none).
+Json attendee(int id, const char* name, const char* checkIn, const char* checkOut) {
+    Json today{{"date", "2024-05-02"},
+               {"check_in_time", checkIn ? Json(checkIn) : Json()},
+               {"check_out_time", checkOut ? Json(checkOut) : Json()}};
+    return Json{{"id", id},
+                {"name", name},
+                {"school", "SMK Negeri 1 Bandung"},
+                {"major", "Rekayasa Perangkat Lunak"},
+                {"attendance_percent", 80 + id},
+                {"attendance_today", today}};
+}
+
+QByteArray attendeesBody(const Json& list) {
+    return replyBody(Json{{"participants", list}, {"attendance_trend", trend()}});
+}
+
+// Budi and Dewi have not come, Siti came and has not left, Rudi came and left.
+Json morning() {
+    return Json::array({attendee(1, "Budi Santoso", nullptr, nullptr),
+                        attendee(2, "Siti Aminah", "07:50", nullptr),
+                        attendee(3, "Rudi Hartono", "07:45", "16:00"),
+                        attendee(4, "Dewi Sartika", nullptr, nullptr)});
+}
+
+QStringList chipTexts(const ParticipantPage* page) {
+    QStringList texts;
+    for (const ParticipantFilter filter : participantFilters()) {
+        texts << page->filterChip(filter)->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+ParticipantPage* TestShellView::openParticipantPage(const Json& participants, int width,
+                                                    int logbooks) {
+    if (!server) {
+        server = std::make_unique<TestServer>();
+        [&] { QVERIFY(server->start()); }();
+        makeApi(server->settings());
+    }
+    scriptMentor();
+    server->on("GET", logbooksPath, ScriptedReply::json(200, logbooksBody(logbooks)));
+    server->on("GET", mentorParticipantsPath,
+               ScriptedReply::json(200, attendeesBody(participants)));
+    makeShell(storeSession(UserRole::mentor), true, width);
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(window.get())); }();
+    [&] { QTRY_VERIFY(state().lastUpdated()); }();
+    [&] { QTRY_VERIFY(!state().refreshing()); }();
+    state().selectPage(1);
+    auto* page = qobject_cast<ParticipantPage*>(state().page(PageId::participants));
+    [&] { QTRY_VERIFY(!shell->content()->isFading()); }();
+    return page;
+}
 
 void TestShellView::loadsRealDataPerRole_data() {
     QTest::addColumn<QString>("role");
@@ -253,6 +328,146 @@ void TestShellView::pageSwitchCrossFades() {
     auto* column = qobject_cast<PageColumn*>(shell->content()->current());
     QVERIFY(column);
     QCOMPARE(column->title(), QStringLiteral("Ringkasan Sistem"));
+}
+
+// The chips of "Peserta" in the shell: the counts of the loaded list, the cards of the chosen
+// chip narrowed by the search, the choice kept across loads, page changes and a later session
+// of the same shell, and "Semua" again in a new shell.
+void TestShellView::participantChipsNarrowWithTheSearchAndLastTheSession() {
+    ParticipantPage* page = openParticipantPage(morning());
+    QVERIFY(page);
+    activate();
+    QCOMPARE(chipTexts(page),
+             (QStringList{u"Semua (4)"_s, u"Belum datang (2)"_s, u"Belum pulang (1)"_s}));
+    QVERIFY(page->filterChip(ParticipantFilter::all)->isChecked());
+    QCOMPARE(page->participants().size(), 4);
+
+    // From the toolbar the keyboard reaches the selected chip, then the cards.
+    IconButton* reload = shell->toolbar()->reloadButton();
+    reload->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reload, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page->filterChip(ParticipantFilter::all));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), page->view());
+
+    QTest::mouseClick(page->filterChip(ParticipantFilter::notArrived), Qt::LeftButton);
+    QCOMPARE(state().participantFilter(), ParticipantFilter::notArrived);
+    QCOMPARE(namesOf(page->participants()), (QStringList{u"Budi Santoso"_s, u"Dewi Sartika"_s}));
+    QCOMPARE(namesOf(state().listedParticipants()), namesOf(page->participants()));
+    QTest::mouseClick(page->filterChip(ParticipantFilter::notLeft), Qt::LeftButton);
+    QCOMPARE(namesOf(page->participants()), QStringList{u"Siti Aminah"_s});
+    QTest::mouseClick(page->filterChip(ParticipantFilter::notArrived), Qt::LeftButton);
+
+    // The search narrows within the chip, never the counts; finding nobody there keeps the
+    // page's own note.
+    QTest::keyClicks(shell->toolbar()->searchField(), u"DEWI"_s);
+    QCOMPARE(namesOf(page->participants()), QStringList{u"Dewi Sartika"_s});
+    QCOMPARE(chipTexts(page).at(1), u"Belum datang (2)"_s);
+    shell->toolbar()->searchField()->clear();
+    QTest::keyClicks(shell->toolbar()->searchField(), u"siti"_s);
+    QVERIFY(page->isShowingEmptyState());
+    QCOMPARE(page->emptyState()->title(), u"Belum ada peserta"_s);
+    shell->toolbar()->searchField()->clear();
+    QCOMPARE(page->participants().size(), 2);
+
+    // A reload: Budi has come. The chip stays, the counts and the cards follow.
+    Json later = morning();
+    later[0]["attendance_today"]["check_in_time"] = "08:10";
+    server->on("GET", mentorParticipantsPath, ScriptedReply::json(200, attendeesBody(later)));
+    awaitTask(state().refresh());
+    QCOMPARE(state().participantFilter(), ParticipantFilter::notArrived);
+    QVERIFY(page->filterChip(ParticipantFilter::notArrived)->isChecked());
+    QCOMPARE(chipTexts(page),
+             (QStringList{u"Semua (4)"_s, u"Belum datang (1)"_s, u"Belum pulang (2)"_s}));
+    QCOMPARE(namesOf(page->participants()), QStringList{u"Dewi Sartika"_s});
+
+    // Then Dewi too: the chip has nobody left and says so.
+    later[3]["attendance_today"]["check_in_time"] = "08:20";
+    server->on("GET", mentorParticipantsPath, ScriptedReply::json(200, attendeesBody(later)));
+    awaitTask(state().refresh());
+    QVERIFY(page->isShowingEmptyState());
+    QCOMPARE(page->emptyState()->title(), u"Semua peserta sudah datang."_s);
+    QCOMPARE(chipTexts(page).at(1), u"Belum datang (0)"_s);
+
+    // Other pages, and a renewed session of the same shell, keep the chip.
+    state().selectPage(0);
+    state().selectPage(1);
+    AppSession renewed = shell->session();
+    renewed.accessToken = u"akses-2"_s;
+    shell->setSession(renewed);
+    QCOMPARE(state().participantFilter(), ParticipantFilter::notArrived);
+    QVERIFY(page->filterChip(ParticipantFilter::notArrived)->isChecked());
+
+    // A new shell (the next sign-in) starts with "Semua".
+    page = openParticipantPage(morning());
+    QCOMPARE(state().participantFilter(), ParticipantFilter::all);
+    QVERIFY(page->filterChip(ParticipantFilter::all)->isChecked());
+    QCOMPARE(page->participants().size(), 4);
+}
+
+// With KESTREL_RENDER_DIR set, the window with "Peserta" under a chip and the sidebar's pill
+// is written there as PNG files to look at, in both appearances, wide and narrow.
+void TestShellView::participantChipsAndPillFollowTheAppearance_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("width");
+    QTest::newRow("light wide") << false << 1240;
+    QTest::newRow("dark wide") << true << 1240;
+    QTest::newRow("light narrow") << false << 760;
+    QTest::newRow("dark narrow") << true << 760;
+}
+
+void TestShellView::participantChipsAndPillFollowTheAppearance() {
+    QFETCH(bool, dark);
+    QFETCH(int, width);
+    QApplication::setPalette(dark ? darkPalette() : lightPalette());
+    const auto restore = qScopeGuard([] { QApplication::setPalette(lightPalette()); });
+    Json list = morning();
+    list.push_back(attendee(5, "Muhammad Rizky Pratama", nullptr, nullptr));
+    list.push_back(attendee(6, "Ayu Lestari", "07:58", nullptr));
+    ParticipantPage* page = openParticipantPage(list, width, 5);
+    QVERIFY(page);
+    if (auto* bar = window->findChild<QMenuBar*>()) {
+        bar->hide();
+    }
+    QTest::mouseClick(page->filterChip(ParticipantFilter::notArrived), Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    // The pill of "Review Logbook": four of five logbooks wait.
+    QCOMPARE(shell->sidebar()->items().at(2)->badge(), 4);
+    // The selected chip lies on the accent's tint, the others on the surface.
+    const auto inside = [](QWidget* chip) {
+        return chip->grab().toImage().pixelColor(chip->width() / 2, 3);
+    };
+    ToggleChip* selected = page->filterChip(ParticipantFilter::notArrived);
+    QCOMPARE(isDark(selected), dark);
+    QCOMPARE(inside(page->filterChip(ParticipantFilter::all)), surface(selected));
+    QVERIFY(inside(selected) != surface(selected));
+    // The chips' left edge is the cards' left edge.
+    const QPoint chipLeft = selected->parentWidget()->mapTo(page, QPoint(0, 0));
+    const QPoint cardLeft =
+        page->view()->viewport()->mapTo(page, page->view()->cardRect(0).topLeft());
+    QCOMPARE(chipLeft.x(), cardLeft.x());
+
+    const QString dir = qEnvironmentVariable("KESTREL_RENDER_DIR");
+    const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+    const auto save = [&](const QString& name) {
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            window->grab().save(dir + u"/"_s + name + u"-"_s + tag + u".png"_s);
+        }
+    };
+    save(u"participant-chips"_s);
+    // A chip with nobody: its own note under the chips.
+    Json done = list;
+    for (Json& entry : done) {
+        entry["attendance_today"]["check_in_time"] = "07:40";
+    }
+    server->on("GET", mentorParticipantsPath, ScriptedReply::json(200, attendeesBody(done)));
+    awaitTask(state().refresh(true));
+    QVERIFY(page->isShowingEmptyState());
+    QTRY_VERIFY(!shell->content()->isFading());
+    QCoreApplication::processEvents();
+    save(u"participant-chips-empty"_s);
 }
 
 QTEST_MAIN(TestShellView)

@@ -99,11 +99,6 @@ MacosSessionGate::State MacosSessionGate::state() const {
     return State::signedIn;
 }
 
-bool MacosSessionGate::roleAccepted(const AppSession& session) {
-    const UserRole role = session.user.role;
-    return role == UserRole::admin || role == UserRole::mentor || role == UserRole::guruPendamping;
-}
-
 QCoro::Task<void> MacosSessionGate::restore() {
     QPointer<MacosSessionGate> self(this);
     const quint64 epoch = sessionService_->epoch();
@@ -123,7 +118,7 @@ QCoro::Task<void> MacosSessionGate::restore() {
     // be reached with a stale token, the stored session stays and the login screen says why.
     // A session that ended while it was restored is not shown either.
     const bool current = epoch == sessionService_->epoch();
-    session_ = restored && roleAccepted(*restored) && current ? restored : std::nullopt;
+    session_ = restored && isServedRole(restored->user.role) && current ? restored : std::nullopt;
     sessionEpoch_ = sessionService_->epoch();
     restoreError_ = failure;
     loading_ = false;
@@ -139,7 +134,7 @@ void MacosSessionGate::onLoggedIn(const AppSession& session) {
 
 void MacosSessionGate::onSessionUpdated(const AppSession& updated, quint64 epoch) {
     if (epoch != sessionEpoch_ || signingOut_ > 0 || state() != State::signedIn ||
-        !roleAccepted(updated)) {
+        !isServedRole(updated.user.role)) {
         return;
     }
     session_ = updated;

@@ -62,7 +62,6 @@ private:
     void onSessionUpdated(const AppSession& updated, quint64 epoch);
     void onSessionExpired(quint64 endedEpoch);
     void render();
-    static bool roleAccepted(const AppSession& session);
     // Whether `shell` is the one shown now, so that its actions may act on the session: a
     // shell on its way out (its session ended) changes nothing any more.
     bool speaksFor(const MacosShell* shell) const;

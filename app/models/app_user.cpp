@@ -160,3 +160,7 @@ AppUser AppUser::copyWith(std::optional<QString> name, std::optional<QString> em
     copy.biometricEnabled = false;
     return copy;
 }
+
+bool isServedRole(UserRole role) {
+    return role == UserRole::admin || role == UserRole::mentor || role == UserRole::guruPendamping;
+}

@@ -20,6 +20,10 @@ QString jsonName(UserRole role);
 QString label(UserRole role);
 } // namespace UserRoles
 
+// Whether this client serves the role: the staff (admin, mentor, guruPendamping), not interns
+// or verifiers. The login screen refuses the others and the gate never shows a shell for them.
+bool isServedRole(UserRole role);
+
 // The signed-in account with its profile fields, read from the server and stored in the
 // session store. Immutable: a change is a new record.
 struct AppUser {

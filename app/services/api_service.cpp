@@ -58,19 +58,6 @@ QString bearer(const QString& token) {
     return QStringLiteral("Bearer ") + token;
 }
 
-// "expires_in" as whole seconds: absent or null is one hour; a number is cut towards zero;
-// anything else is not a lifetime.
-qint64 lifetimeSeconds(const Json& data) {
-    const Json* value = presentMember(data, "expires_in");
-    if (!value) {
-        return 3600;
-    }
-    if (const std::optional<qint64> seconds = saturatedInteger(*value)) {
-        return *seconds;
-    }
-    throw TypeError(QStringLiteral("Nilai \"expires_in\" dari server bukan angka."));
-}
-
 // Ending the session: announced (the gate returns to the login screen) or silent.
 QCoro::Task<void> endSession(SessionService& sessions, bool notifyExpiration) {
     if (notifyExpiration) {
@@ -126,6 +113,43 @@ QCoro::Task<void> ApiService::revokeRefreshToken(QString refreshToken) {
 }
 
 ApiService::~ApiService() = default;
+
+qint64 lifetimeSeconds(const Json& data) {
+    const Json* value = presentMember(data, "expires_in");
+    if (!value) {
+        return 3600;
+    }
+    if (const std::optional<qint64> seconds = saturatedInteger(*value)) {
+        return *seconds;
+    }
+    throw TypeError(QStringLiteral("Nilai \"expires_in\" dari server bukan angka."));
+}
+
+SignInReply readSignInReply(const Json& reply) {
+    const Json* data = presentMember(reply, "data");
+    if (!data || !data->is_object()) {
+        throw SignInReplyError(QStringLiteral("Respons login tidak valid."));
+    }
+    SignInReply result;
+    const Json* token = presentMember(*data, "token");
+    result.accessToken = token ? jsonText(*token) : QString();
+    const Json* refresh = presentMember(*data, "refresh_token");
+    result.refreshToken = refresh ? jsonText(*refresh) : QString();
+    const Json* userObject = presentMember(*data, "user");
+    if (result.accessToken.isEmpty() || !userObject || !userObject->is_object()) {
+        throw SignInReplyError(QStringLiteral("Token atau profil pengguna kosong."));
+    }
+    result.user = AppUser::fromJson(*userObject);
+    if (isServedRole(result.user.role)) {
+        result.lifetimeSeconds = lifetimeSeconds(*data);
+    }
+    return result;
+}
+
+QCoro::Task<SignInReply> ApiService::signIn(QString email, QString password) {
+    const HttpReply reply = co_await login(std::move(email), std::move(password));
+    co_return readSignInReply(reply.data);
+}
 
 HttpClientOptions ApiService::baseOptions() const {
     HttpClientOptions options;

@@ -14,6 +14,33 @@
 #include <memory>
 #include <optional>
 
+// A sign-in reply as the client reads it: "data" with "token", "refresh_token", "user" and
+// "expires_in".
+struct SignInReply {
+    QString accessToken;
+    QString refreshToken; // empty when absent or null
+    AppUser user;
+    // "expires_in" in whole seconds (an hour when absent or null); read only for an account of
+    // a served role, since a refused account's reply is not read further.
+    qint64 lifetimeSeconds = 3600;
+};
+
+// A sign-in reply without the shape the client reads. Described the way the login screen has
+// always shown it: "FormatException: " and the message.
+class SignInReplyError : public FormatError {
+public:
+    using FormatError::FormatError;
+    QString description() const override { return QStringLiteral("FormatException: ") + message(); }
+};
+
+// "expires_in" of a sign-in or renewal reply's "data" as whole seconds: absent or null is one
+// hour; a number is cut towards zero and saturated; anything else is a TypeError.
+qint64 lifetimeSeconds(const Json& data);
+
+// Reads a sign-in reply (see SignInReply); throws SignInReplyError for a reply without "data",
+// without a token or without a user object.
+SignInReply readSignInReply(const Json& reply);
+
 // The application's only way to the monitoring server. Owns two HTTP clients with one
 // configuration: `client` carries every request made for the signed-in user and, when one is
 // rejected with 401, renews the access token once and repeats the request; `refreshClient`
@@ -47,6 +74,9 @@ public:
     // Sign-in: POST "auth/login/" with {"email", "password"}; the reply is given back unread.
     // A 401 here is the caller's to show; it is never renewed.
     QCoro::Task<HttpReply> login(QString email, QString password);
+    // Sign-in with the reply read (readSignInReply). Stores nothing: the caller decides about
+    // the role and saves the session.
+    QCoro::Task<SignInReply> signIn(QString email, QString password);
     // The session to start with: the stored one, renewed first when its access token is stale.
     QCoro::Task<std::optional<AppSession>> restoreSession();
     // Revokes the refresh token on the server where possible and always clears the store.

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -182,6 +183,11 @@ private:
     std::optional<HttpFailureKind> expired_;
 };
 
+HttpFailure cancelledRequest(HttpRequest request) {
+    return HttpFailure(HttpFailureKind::other, std::move(request), std::nullopt,
+                       QStringLiteral("The request was cancelled."));
+}
+
 // Deletes the reply later, never from inside the coroutine that its own signal resumed, and
 // not at all when its manager already took it down.
 class ReplyOwner {
@@ -350,7 +356,26 @@ QSslConfiguration trustConfiguration(const QList<QSslCertificate>& extraCaCertif
 HttpClient::HttpClient(HttpClientOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), manager_(new QNetworkAccessManager(this)) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+    // The manager would delete the replies still on their way without finishing them, and a
+    // task awaiting one would wait forever, keeping everything it holds. Aborting finishes
+    // them now: their tasks resume with a cancelled failure while the client is still whole,
+    // and the failure handler (whose owner may be going too) is not asked.
+    closing_ = true;
+    failureHandler_ = nullptr;
+    for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>()) {
+        if (!reply->isFinished()) {
+            reply->abort();
+        }
+    }
+}
+
+int HttpClient::transfersInFlight() const {
+    const QList<QNetworkReply*> replies = manager_->findChildren<QNetworkReply*>();
+    return static_cast<int>(
+        std::count_if(replies.cbegin(), replies.cend(),
+                      [](const QNetworkReply* reply) { return !reply->isFinished(); }));
+}
 
 QUrl HttpClient::urlFor(const QString& path, const HttpQuery& query) const {
     QUrl url = options_.baseUrl;
@@ -406,7 +431,7 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request) {
     } catch (const HttpFailure& caught) {
         failure.emplace(caught);
     }
-    if (!self || !failureHandler_) {
+    if (!self || closing_ || !failureHandler_) {
         throw *failure;
     }
     // One failure at a time: a renewal and its repetition finish before the next failure is
@@ -421,6 +446,9 @@ QCoro::Task<HttpReply> HttpClient::resend(HttpRequest request) {
 }
 
 QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
+    if (closing_) {
+        throw cancelledRequest(std::move(request));
+    }
     QByteArray payload;
     if (const auto* json = std::get_if<Json>(&request.body)) {
         payload = compactJson(*json);
@@ -479,8 +507,7 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     co_await sent;
 
     if (!reply) {
-        throw HttpFailure(HttpFailureKind::other, std::move(request), std::nullopt,
-                          QStringLiteral("The request was cancelled."));
+        throw cancelledRequest(std::move(request));
     }
     QByteArray body = collected->take();
     if (collected->exceeded()) {
@@ -505,8 +532,7 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
         throw HttpFailure(*timeout, std::move(request), std::nullopt, description);
     }
     if (error == QNetworkReply::OperationCanceledError) {
-        throw HttpFailure(HttpFailureKind::other, std::move(request), std::nullopt,
-                          QStringLiteral("The request was cancelled."));
+        throw cancelledRequest(std::move(request));
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;

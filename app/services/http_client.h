@@ -189,6 +189,9 @@ struct RequestOptions {
 // Redirects are followed only within the same origin (scheme, host and port) and only for GET,
 // so an Authorization header never reaches another host and https never falls back to http.
 // Cookies are neither stored nor sent.
+//
+// Destroying the client ends the requests still on their way as cancelled failures, without
+// the failure handler, so that whoever awaits them resumes and lets go of what it holds.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -210,6 +213,8 @@ public:
 
     // The URL a request goes to: the base URL's path followed by `path`, then the query.
     QUrl urlFor(const QString& path, const HttpQuery& query) const;
+    // How many requests are on their way (sent, their reply not yet finished).
+    int transfersInFlight() const;
 
 private:
     QCoro::Task<HttpReply> transfer(HttpRequest request);
@@ -220,4 +225,5 @@ private:
     QNetworkAccessManager* manager_;
     FailureHandler failureHandler_;
     AsyncFifoGate failureGate_;
+    bool closing_ = false;
 };

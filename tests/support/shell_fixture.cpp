@@ -1,10 +1,10 @@
 #include "support/shell_fixture.h"
 
-#include <QFile>
-
+#include "macos/components/image_loader.h"
 #include "platform/accessibility_channel.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -23,19 +23,6 @@ QCoro::Task<void> pause(std::chrono::milliseconds wait) {
 }
 
 } // namespace
-
-AccessibilityHost::AccessibilityHost() {
-    registry.setHandler(accessibilityChannelName(), [this](const QString& method, const QVariant&) {
-        ++calls;
-        if (method != accessibilityGetSettingsMethod()) {
-            return MethodResult::notImplemented();
-        }
-        QVariantMap flags;
-        flags.insert(reduceMotionKey(), reduceMotion);
-        flags.insert(reduceTransparencyKey(), reduceTransparency);
-        return MethodResult::success(flags);
-    });
-}
 
 Json participant(const char* name, const char* school, const char* major) {
     return Json{{"id", 1}, {"name", name}, {"school", school}, {"major", major}};
@@ -150,6 +137,9 @@ void ShellFixture::tearDown() {
     store.reset();
     server.reset();
     demo.reset();
+    // Photos still loading from the server that is gone end now, with their connections: left
+    // for the end of the program, the network thread would be gone before their last events.
+    QTRY_VERIFY_WITH_TIMEOUT(!ImageLoader::instance().loading(), 10000);
     qunsetenv("XDG_DATA_HOME");
     dataHome.reset();
 }

@@ -6,8 +6,10 @@
 #include "macos/style/accessibility_settings.h"
 #include "platform/method_channel.h"
 #include "services/api_service.h"
+#include "support/accessibility_host.h"
 #include "support/session_fixture.h"
 #include "support/test_server.h"
+#include "support/test_support.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -24,16 +26,6 @@ const QString mentorParticipantsPath =
 const QString companionPath = TestServer::apiPath(QStringLiteral("mobile/guru/participants/"));
 const QString mentorsPath = TestServer::apiPath(QStringLiteral("mentors/"));
 const QString refreshTokenPath = TestServer::apiPath(QStringLiteral("auth/refresh/"));
-
-// The host side of the accessibility channel, answering the flags a test sets.
-struct AccessibilityHost {
-    MethodChannelRegistry registry;
-    bool reduceMotion = false;
-    bool reduceTransparency = false;
-    int calls = 0;
-
-    AccessibilityHost();
-};
 
 // Replies of the monitoring server with a few fixed records: two participants (Budi Santoso
 // of "SMK Negeri 1", Siti Aminah of "SMA Harapan"), two logbooks and two mentors.

@@ -9,3 +9,7 @@ inline QString sourceDir() {
 inline QString binaryDir() {
     return QStringLiteral(KESTREL_BINARY_DIR);
 }
+
+// Delivers every event posted so far: the session store's announcements and the queued
+// calls of the code under test. After it, whatever was announced has been heard.
+void deliverPostedEvents();

@@ -16,12 +16,10 @@
 
 #include <algorithm>
 
-namespace {
 // The room around the grid for the shadows of the outer cards, and above every card.
-QMargins edgeRoom() {
+QMargins CardGridView::edgeRoom() {
     return HoverCard::shadowMargins();
 }
-} // namespace
 
 CardGridView::CardGridView(int keyRole, QWidget* parent)
     : QListView(parent), keyRole_(keyRole), backgrounds_(this),
@@ -69,12 +67,7 @@ bool CardGridView::updateColumns() const {
     // The width the list lays its items out in: the room of the vertical scroll bar is kept
     // free whether it shows or not, so that the cards keep their width, and their heights,
     // when it comes and goes.
-    const QScrollBar* bar = verticalScrollBar();
-    const bool overlaps =
-        style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar);
-    const int total =
-        maximumViewportSize().width() -
-        (overlaps ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
+    const int total = maximumViewportSize().width() - scrollBarRoom();
     const int columns = columnsForWidth(width());
     if (columns == columns_ && total == laidOutWidth_) {
         return false;
@@ -101,6 +94,13 @@ bool CardGridView::updateColumns() const {
     itemLefts_[columns] = std::max(total - 1, cardLefts_.last() + cardWidths_.last());
     heights_.clear();
     return true;
+}
+
+int CardGridView::scrollBarRoom() const {
+    const QScrollBar* bar = verticalScrollBar();
+    const bool overlaps =
+        style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar);
+    return overlaps ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
 }
 
 int CardGridView::cardHeight(int row, int width) const {
@@ -548,14 +548,31 @@ QImage CardGridView::avatarPhoto(const std::optional<QString>& url, bool* loadin
 // ---- CardGridPage
 
 CardGridPage::CardGridPage(const QString& name, int keyRole, Icon emptyIcon,
-                           const QString& emptyTitle, const QString& emptyMessage, QWidget* parent)
-    : QWidget(parent) {
+                           const QString& emptyTitle, const QString& emptyMessage, QWidget* parent,
+                           QWidget* header)
+    : QWidget(parent), header_(header) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The header is taken in before the grid is made, so that the keyboard reaches it first,
+    // as it stands on the page.
+    auto* headerBox = header ? new QWidget(this) : nullptr;
+    auto* headerLayout = header ? new QVBoxLayout(headerBox) : nullptr;
+    if (header) {
+        headerLayout->setSpacing(0);
+        headerLayout->addWidget(header);
+        layout->addWidget(headerBox);
+    }
     view_ = new CardGridView(keyRole, this);
     view_->setAccessibleName(name);
     layout->addWidget(view_, 1);
+    if (header) {
+        // The header's edges in line with the outer cards' (the grid keeps room for their
+        // shadows at its sides and for its scroll bar), 16 above the first row of cards.
+        const QMargins room = CardGridView::edgeRoom();
+        headerLayout->setContentsMargins(room.left(), 0, room.right() + view_->scrollBarRoom(),
+                                         std::max(0, 16 - room.top()));
+    }
     empty_ = new EmptyState(emptyIcon, emptyTitle, emptyMessage, false, this);
     layout->addWidget(empty_, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

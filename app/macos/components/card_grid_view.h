@@ -46,6 +46,11 @@ public:
     void replaceRows(const std::function<void()>& change);
 
     int columns() const { return columns_; }
+    // The width kept free for the vertical scroll bar at the right edge, whether it shows or
+    // not (none where the scroll bar lies over the content).
+    int scrollBarRoom() const;
+    // The room around the cards for their shadows: the outer cards' edges stand this far in.
+    static QMargins edgeRoom();
     // The card box of `row` in the viewport's coordinates (scrolled); empty when out of range.
     QRect cardRect(int row) const;
     // The card box of `row` inside its item's rectangle `item`.
@@ -135,9 +140,10 @@ private:
     mutable QSet<QString> failedPhotos_;
 };
 
-// A page of cards for one list: the grid, or the page's empty state in its place while the
-// list is empty. The page scrolls by itself: its host gives it the height left under the page
-// heading and does not put it in a scroll area.
+// A page of cards for one list: an optional header (the page's filter chips), and under it
+// the grid, or the page's empty state in its place while the list is empty. The page scrolls
+// by itself: its host gives it the height left under the page heading and does not put it in
+// a scroll area; the header stays above the scrolling cards.
 class CardGridPage : public QWidget {
     Q_OBJECT
 
@@ -145,16 +151,20 @@ public:
     CardGridView* view() const { return view_; }
     EmptyState* emptyState() const { return empty_; }
     bool isShowingEmptyState() const;
+    QWidget* header() const { return header_; }
 
 protected:
     // `name` is the grid's accessible name; the empty state shows `emptyIcon`, `emptyTitle`
-    // and `emptyMessage`.
+    // and `emptyMessage`. A `header` (made without a parent; the page takes it over) stands
+    // above the cards, its edges in line with theirs and 16 above the first row, and comes
+    // before them on the keyboard's way.
     CardGridPage(const QString& name, int keyRole, Icon emptyIcon, const QString& emptyTitle,
-                 const QString& emptyMessage, QWidget* parent);
+                 const QString& emptyMessage, QWidget* parent, QWidget* header = nullptr);
     // Shows the empty state in place of the grid while there are no rows.
     void showEmptyState(bool empty);
 
 private:
+    QWidget* header_ = nullptr;
     CardGridView* view_;
     EmptyState* empty_;
 };

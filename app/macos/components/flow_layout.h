@@ -8,7 +8,7 @@
 // Lays its items out in rows, `horizontalSpacing` apart along a row and `verticalSpacing`
 // between rows, starting a new row when the next item does not fit; each row is centred or
 // aligned to the leading edge. Every item keeps the size of its size hint. The role chips of
-// the sign-in screen, the filter chips of the logbook page, the chart's legend and the value
+// the sign-in screen, the filter chips above a list, the chart's legend and the value
 // chips of a participant card wrap this way.
 class FlowLayout : public QLayout {
 public:

@@ -56,6 +56,9 @@ public:
     // Time-out of a transfer without progress.
     void setTransferTimeout(int milliseconds);
 
+    // Whether a request for an image is still on its way.
+    bool loading() const { return !pending_.isEmpty(); }
+
     // The decoded image of an address loaded before, if it is still in memory.
     std::optional<QImage> cached(const QUrl& url) const;
 

@@ -82,7 +82,8 @@ EmptyState::EmptyState(Icon icon, const QString& title, const QString& message, 
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     layout->addStretch(1);
-    layout->addWidget(new IconView(icon, 30, textSecondary), 0, Qt::AlignHCenter);
+    icon_ = new IconView(icon, 30, textSecondary);
+    layout->addWidget(icon_, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
     title_ = new TitleLabel(title, 15);
     title_->setAlignment(Qt::AlignHCenter);
@@ -92,7 +93,23 @@ EmptyState::EmptyState(Icon icon, const QString& title, const QString& message, 
     message_->setAlignment(Qt::AlignHCenter);
     message_->setWordWrap(true);
     layout->addWidget(message_);
+    message_->setHidden(message.isEmpty());
     layout->addStretch(1);
+}
+
+Icon EmptyState::icon() const {
+    return icon_->icon();
+}
+
+void EmptyState::setContent(Icon icon, const QString& title, const QString& message) {
+    icon_->setIcon(icon);
+    if (title != title_->plainText()) {
+        title_->setPlainText(title);
+    }
+    if (message != message_->plainText()) {
+        message_->setPlainText(message);
+    }
+    message_->setHidden(message.isEmpty());
 }
 
 QString EmptyState::title() const {

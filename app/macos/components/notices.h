@@ -42,7 +42,8 @@ private:
 };
 
 // A centred note for an empty list: the icon (30, textSecondary), the title (titleStyle 15)
-// and the message (12, textSecondary); outer margin 20 when compact, 48 otherwise.
+// and the message (12, textSecondary), no message line when the message is empty; outer
+// margin 20 when compact, 48 otherwise.
 class EmptyState : public QWidget {
     Q_OBJECT
 
@@ -51,11 +52,15 @@ public:
                QWidget* parent = nullptr);
 
     bool isCompact() const { return compact_; }
+    Icon icon() const;
     QString title() const;
     QString message() const;
+    // Another note in the same place (a list that is empty for another reason).
+    void setContent(Icon icon, const QString& title, const QString& message);
 
 private:
     bool compact_;
+    IconView* icon_;
     TitleLabel* title_;
     TextLabel* message_;
 };

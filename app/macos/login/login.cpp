@@ -20,9 +20,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -38,42 +35,6 @@ constexpr int fieldPadding = 10;
 const QString emptyFieldsMessage = QStringLiteral("Email dan password wajib diisi.");
 const QString refusedRoleMessage =
     QStringLiteral("Versi macOS hanya untuk Admin, Mentor, dan Guru / Dosen Pendamping.");
-
-// A sign-in reply that does not have the shape the screen reads. Described the way the
-// screen has always shown it: "FormatException: " and the message.
-class LoginReplyError : public FormatError {
-public:
-    using FormatError::FormatError;
-    QString description() const override { return QStringLiteral("FormatException: ") + message(); }
-};
-
-bool servedRole(UserRole role) {
-    return role == UserRole::admin || role == UserRole::mentor || role == UserRole::guruPendamping;
-}
-
-// "expires_in" as whole seconds: absent (or null) is one hour, a number is cut towards zero,
-// any other kind of value is not a lifetime.
-qint64 sessionLifetime(const Json& data) {
-    const Json* value = presentMember(data, "expires_in");
-    if (!value) {
-        return 3600;
-    }
-    if (value->is_number_unsigned()) {
-        const auto seconds = value->get<std::uint64_t>();
-        return seconds > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())
-                   ? std::numeric_limits<qint64>::max()
-                   : static_cast<qint64>(seconds);
-    }
-    if (value->is_number_integer()) {
-        return value->get<qint64>();
-    }
-    if (value->is_number_float()) {
-        // Clamped before the cast: casting an out-of-range real is undefined.
-        constexpr double limit = 9.0e18;
-        return static_cast<qint64>(std::clamp(std::trunc(value->get<double>()), -limit, limit));
-    }
-    throw TypeError(QStringLiteral("Nilai \"expires_in\" dari server bukan angka."));
-}
 
 // Draws the password's hidden characters as "•" on every platform (styles differ: some use
 // "●" or "*").
@@ -350,27 +311,13 @@ QCoro::Task<void> MacosLoginState::submit() {
     const LoggedIn onLoggedIn = onLoggedIn_;
     std::optional<QString> failure;
     try {
-        const HttpReply reply = co_await api.login(email, password);
-        const Json* data = presentMember(reply.data, "data");
-        if (!data || !data->is_object()) {
-            throw LoginReplyError(QStringLiteral("Respons login tidak valid."));
-        }
-        const Json* token = presentMember(*data, "token");
-        const QString accessToken = token ? jsonText(*token) : QString();
-        const Json* refresh = presentMember(*data, "refresh_token");
-        const std::optional<QString> refreshToken =
-            refresh ? std::optional<QString>(jsonText(*refresh)) : std::nullopt;
-        const Json* userObject = presentMember(*data, "user");
-        if (accessToken.isEmpty() || !userObject || !userObject->is_object()) {
-            throw LoginReplyError(QStringLiteral("Token atau profil pengguna kosong."));
-        }
-        const AppUser user = AppUser::fromJson(*userObject);
-        if (!servedRole(user.role)) {
+        const SignInReply reply = co_await api.signIn(email, password);
+        if (!isServedRole(reply.user.role)) {
             // Refused: the tokens of the reply are dropped, nothing is stored.
             failure = refusedRoleMessage;
         } else {
-            const qint64 lifetime = sessionLifetime(*data);
-            co_await sessions.save(lifetime, refreshToken.value_or(QString()), accessToken, user);
+            co_await sessions.save(reply.lifetimeSeconds, reply.refreshToken, reply.accessToken,
+                                   reply.user);
             const std::optional<AppSession> stored = co_await sessions.load();
             if (stored && onLoggedIn) {
                 onLoggedIn(*stored);

@@ -1,12 +1,11 @@
 #include "macos/pages/logbook_page.h"
 
 #include "macos/components/components.h"
-#include "macos/components/flow_layout.h"
+#include "macos/components/filter_chip_row.h"
 #include "macos/pages/logbook_card_layout.h"
 #include "macos/pages/logbook_card_view.h"
 #include "macos/pages/logbook_list_model.h"
 
-#include <QButtonGroup>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -23,26 +22,14 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     auto* overview = new QWidget(this);
     auto* overviewLayout = new QVBoxLayout(overview);
     overviewLayout->setSpacing(12);
-    auto* chipRow = new FlowLayout(8, 8);
-    chipGroup_ = new QButtonGroup(this);
-    chipGroup_->setExclusive(true);
-    for (const LogbookFilter filter : logbookFilters()) {
-        auto* chip = new ToggleChip(QString(), overview);
-        chips_[filter] = chip;
-        chipGroup_->addButton(chip, static_cast<int>(filter));
-        chipRow->addWidget(chip);
-    }
-    connect(chipGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-        const auto filter = static_cast<LogbookFilter>(id);
+    chips_ = FilterChipRow::of(logbookFilters(), overview);
+    chips_->setOnChoose([this](int choice) {
         if (onFilter_) {
             const Filter onFilter = onFilter_;
-            onFilter(filter);
-        } else {
-            // Nobody narrows the list: the selection stays as it was.
-            chips_.at(selected_)->setChecked(true);
+            onFilter(static_cast<LogbookFilter>(choice));
         }
     });
-    overviewLayout->addLayout(chipRow);
+    overviewLayout->addWidget(chips_);
     auto* progressRow = new QHBoxLayout;
     progressRow->setContentsMargins(0, 0, 0, 0);
     progressRow->setSpacing(12);
@@ -74,15 +61,11 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     const LogbookCounts counts = countLogbooks(logbooks);
     model_->setLogbooks(std::move(logbooks));
     updateEmptyState();
-    chips_.at(selected_)->setChecked(true);
     showCounts(counts);
 }
 
 void LogbookPage::setOverview(const LogbookCounts& counts, LogbookFilter selected) {
-    if (selected != selected_ || !chips_.at(selected)->isChecked()) {
-        selected_ = selected;
-        chips_.at(selected)->setChecked(true);
-    }
+    chips_->setSelected(static_cast<int>(selected));
     if (counts != counts_) {
         showCounts(counts);
     }
@@ -90,13 +73,21 @@ void LogbookPage::setOverview(const LogbookCounts& counts, LogbookFilter selecte
 
 void LogbookPage::showCounts(const LogbookCounts& counts) {
     counts_ = counts;
-    for (const auto& [filter, chip] : chips_) {
-        chip->setLabel(logbookFilterText(filter, counts));
+    for (const LogbookFilter filter : logbookFilters()) {
+        chips_->setText(static_cast<int>(filter), logbookFilterText(filter, counts));
     }
     const QString progress = gradingProgressText(counts);
     progressText_->setPlainText(progress);
     progressLine_->setProgress(counts.graded, counts.all);
     progressLine_->setAccessibleName(progress);
+}
+
+ToggleChip* LogbookPage::filterChip(LogbookFilter filter) const {
+    return chips_->chip(static_cast<int>(filter));
+}
+
+LogbookFilter LogbookPage::selectedFilter() const {
+    return static_cast<LogbookFilter>(chips_->selected());
 }
 
 const QList<WindowsLogbook>& LogbookPage::logbooks() const {

@@ -6,13 +6,12 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 
 class EmptyState;
 class LogbookCardView;
 class LogbookListModel;
 class ProgressLine;
-class QButtonGroup;
+class FilterChipRow;
 class QListView;
 class TextLabel;
 class ToggleChip;
@@ -48,8 +47,8 @@ public:
     QListView* listView() const;
     EmptyState* emptyState() const { return empty_; }
     bool isShowingEmptyState() const;
-    ToggleChip* filterChip(LogbookFilter filter) const { return chips_.at(filter); }
-    LogbookFilter selectedFilter() const { return selected_; }
+    ToggleChip* filterChip(LogbookFilter filter) const;
+    LogbookFilter selectedFilter() const;
     const LogbookCounts& counts() const { return counts_; }
     TextLabel* progressText() const { return progressText_; }
     ProgressLine* progressLine() const { return progressLine_; }
@@ -69,10 +68,8 @@ private:
     EmptyState* empty_;
     Review onReview_;
     Filter onFilter_;
-    QButtonGroup* chipGroup_;
-    std::map<LogbookFilter, ToggleChip*> chips_;
+    FilterChipRow* chips_;
     TextLabel* progressText_;
     ProgressLine* progressLine_;
     LogbookCounts counts_;
-    LogbookFilter selected_ = LogbookFilter::all;
 };

@@ -3,6 +3,7 @@
 #include "macos/overlays/dialogs.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/pages/logbook_filter.h"
+#include "macos/pages/participant_filter.h"
 #include "macos/shell/shell_state.h"
 
 #include <QDate>
@@ -87,6 +88,7 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     switch (*page) {
     case PageId::participants:
         table = participantsTable(state.listedParticipants());
+        filter = participantFilterLabel(state.participantFilter());
         break;
     case PageId::logbooks:
         table = logbooksTable(state.listedLogbooks());

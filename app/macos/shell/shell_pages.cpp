@@ -43,12 +43,25 @@ PageBinding dashboardPage() {
         });
 }
 
+// The participants narrowed by the chip and the search, with the counts of the whole loaded
+// list.
 PageBinding participantPage() {
     return bind<ParticipantPage>(
-        PageInput::data | PageInput::search,
-        [](MacosShellState& shell) { return new ParticipantPage(shell.filteredParticipants()); },
+        PageInput::data | PageInput::search | PageInput::filter,
+        [](MacosShellState& shell) {
+            QPointer<MacosShellState> self(&shell);
+            auto* page = new ParticipantPage(shell.listedParticipants());
+            page->setOverview(shell.participantCounts(), shell.participantFilter());
+            page->setOnFilter([self](ParticipantFilter filter) {
+                if (self) {
+                    self->setParticipantFilter(filter);
+                }
+            });
+            return page;
+        },
         [](ParticipantPage& page, MacosShellState& shell) {
-            page.setParticipants(shell.filteredParticipants());
+            page.setParticipants(shell.listedParticipants());
+            page.setOverview(shell.participantCounts(), shell.participantFilter());
         });
 }
 
