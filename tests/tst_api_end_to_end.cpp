@@ -2,6 +2,7 @@
 #include "models/internship_mentor.h"
 #include "services/api_service.h"
 #include "support/session_fixture.h"
+#include "support/test_support.h"
 #include "windows/windows_models.h"
 
 #include <QTest>
@@ -40,6 +41,7 @@ private slots:
     void eachStaffRoleReadsItsData() {
         QFETCH(QString, role);
         const QString token = signIn(role);
+        QVERIFY(!token.isEmpty());
         if (role == QLatin1String("admin")) {
             const HttpReply summary = awaitTask(api->adminSummary(token));
             QVERIFY(!dataMap(summary.data).empty());
@@ -59,6 +61,7 @@ private slots:
 
     void gradeAndProfileShowInTheNextRead() {
         const QString token = signIn(QStringLiteral("mentor"));
+        QVERIFY(!token.isEmpty());
         const QList<WindowsLogbook> before =
             readWindowsLogbooks(awaitTask(api->assignedLogbooks(token)).data);
         const auto pending = std::find_if(before.cbegin(), before.cend(), [](const auto& logbook) {
@@ -103,6 +106,7 @@ private slots:
 
     void expiredTokenIsRenewedOnceForParallelReads() {
         const QString token = signIn(QStringLiteral("mentor"));
+        QVERIFY(!token.isEmpty());
         server->advanceClock(server->tokenLifetime() + 5);
         const int renewalsBefore = server->requestCount(QStringLiteral("auth/refresh/"));
 
@@ -127,6 +131,7 @@ private slots:
     void signOutDuringARenewalLeavesNoUsableToken() {
         const int usableBefore = server->usableRefreshTokens();
         const QString token = signIn(QStringLiteral("mentor"));
+        QVERIFY(!token.isEmpty());
         QCOMPARE(server->usableRefreshTokens(), usableBefore + 1);
         server->advanceClock(server->tokenLifetime() + 5);
         // The sign-out starts in the first turn of the event loop that finds the renewal on
@@ -158,7 +163,7 @@ private:
         const Json data = dataMap(reply.data);
         const QString token = jsonText(data.value("token", Json()));
         const QString refreshToken = jsonText(data.value("refresh_token", Json()));
-        [&] { QVERIFY(!token.isEmpty() && !refreshToken.isEmpty()); }();
+        CHECK_OR_RETURN(QVERIFY(!token.isEmpty() && !refreshToken.isEmpty()), QString());
         awaitTask(sessions->save(data.value("expires_in", 3600), refreshToken, token,
                                  AppUser::fromJson(data["user"])));
         return token;

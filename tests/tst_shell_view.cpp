@@ -85,7 +85,7 @@ ParticipantPage* TestShellView::openParticipantPage(const Json& participants, in
                                                     int logbooks) {
     if (!server) {
         server = std::make_unique<TestServer>();
-        [&] { QVERIFY(server->start()); }();
+        CHECK_OR_RETURN(QVERIFY(server->start()), nullptr);
         makeApi(server->settings());
     }
     scriptMentor();
@@ -93,12 +93,12 @@ ParticipantPage* TestShellView::openParticipantPage(const Json& participants, in
     server->on("GET", mentorParticipantsPath,
                ScriptedReply::json(200, attendeesBody(participants)));
     makeShell(storeSession(UserRole::mentor), true, width);
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(window.get())); }();
-    [&] { QTRY_VERIFY(state().lastUpdated()); }();
-    [&] { QTRY_VERIFY(!state().refreshing()); }();
+    CHECK_OR_RETURN(QVERIFY(QTest::qWaitForWindowExposed(window.get())), nullptr);
+    CHECK_OR_RETURN(QTRY_VERIFY(state().lastUpdated()), nullptr);
+    CHECK_OR_RETURN(QTRY_VERIFY(!state().refreshing()), nullptr);
     state().selectPage(1);
     auto* page = qobject_cast<ParticipantPage*>(state().page(PageId::participants));
-    [&] { QTRY_VERIFY(!shell->content()->isFading()); }();
+    CHECK_OR_RETURN(QTRY_VERIFY(!shell->content()->isFading()), nullptr);
     return page;
 }
 
@@ -400,6 +400,7 @@ void TestShellView::participantChipsNarrowWithTheSearchAndLastTheSession() {
 
     // A new shell (the next sign-in) starts with "Semua".
     page = openParticipantPage(morning());
+    QVERIFY(page);
     QCOMPARE(state().participantFilter(), ParticipantFilter::all);
     QVERIFY(page->filterChip(ParticipantFilter::all)->isChecked());
     QCOMPARE(page->participants().size(), 4);
