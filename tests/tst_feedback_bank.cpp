@@ -324,6 +324,7 @@ private slots:
         QVERIFY(bank.add(QStringLiteral("Perlu réview ulang.")));
         QVERIFY(bank.add(QStringLiteral("Perlu bukti foto.")));
         ReviewSheet* sheet = openSheet();
+        QVERIFY(sheet);
         QVERIFY(sheet->bankButton()->isVisible());
         QCOMPARE(sheet->bankButton()->text(), QStringLiteral("Bank komentar"));
         sheet->noteEdit()->setPlainText(QStringLiteral("Laporan rapi"));
@@ -374,6 +375,7 @@ private slots:
     void saveToBankTakesTheSelectionOrEverything() {
         FeedbackBank& bank = openBank();
         ReviewSheet* sheet = openSheet();
+        QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Analisis tepat. Perlu bukti foto."));
         QTextCursor cursor = sheet->noteEdit()->textCursor();
         cursor.setPosition(16);
@@ -398,6 +400,7 @@ private slots:
     void emptyBankSaysHowToFillIt() {
         FeedbackBank& bank = openBank();
         ReviewSheet* sheet = openSheet();
+        QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Tepat waktu."));
         QTest::mouseClick(sheet->bankButton(), Qt::LeftButton);
         FeedbackBankPopup* popup = nullptr;
@@ -419,6 +422,7 @@ private slots:
         QVERIFY(bank.add(QStringLiteral("Kedua")));
         QVERIFY(bank.add(QStringLiteral("Pertama")));
         ReviewSheet* sheet = openSheet();
+        QVERIFY(sheet);
         QTest::mouseClick(sheet->bankButton(), Qt::LeftButton);
         FeedbackBankPopup* popup = nullptr;
         QTRY_VERIFY((popup = sheetWindow->findChild<FeedbackBankPopup*>()));
@@ -556,6 +560,7 @@ private slots:
         draft.baseStatus = QStringLiteral("Menunggu Review");
         drafts.put(draft);
         ReviewSheet* sheet = openSheet(&drafts);
+        QVERIFY(sheet);
         QTRY_VERIFY(!sheet->graphicsEffect());
         QVERIFY(sheet->draftNotice()->isVisible());
         const QString dir = qEnvironmentVariable("KESTREL_RENDER_DIR");
@@ -641,7 +646,7 @@ private:
         workbench.showToast = [this](const QString& message) { toasts << message; };
         sheet->setWorkbench(workbench);
         running.emplace(discard(runReviewSheet(sheetWindow.get(), sheet)));
-        [&] { QVERIFY(QTest::qWaitForWindowActive(sheetWindow.get())); }();
+        CHECK_OR_RETURN(QVERIFY(QTest::qWaitForWindowActive(sheetWindow.get())), nullptr);
         return sheet;
     }
 
@@ -652,7 +657,8 @@ private:
             sheetWindow.get(), *bank,
             [path](QWidget*, bool) -> QCoro::Task<QString> { co_return path; }));
         FeedbackBankManager* manager = nullptr;
-        [&] { QTRY_VERIFY((manager = sheetWindow->findChild<FeedbackBankManager*>())); }();
+        CHECK_OR_RETURN(QTRY_VERIFY((manager = sheetWindow->findChild<FeedbackBankManager*>())),
+                        nullptr);
         return manager;
     }
 

@@ -117,6 +117,7 @@ private slots:
     // counts in any letter case, and only as the whole status.
     void countsAndProgressOfTheLoadedList() {
         const LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         QCOMPARE(state().logbookCounts(), (LogbookCounts{6, 3}));
         QCOMPARE(chipTexts(page),
                  (QStringList{u"Semua (6)"_qs, u"Belum dinilai (3)"_qs, u"Dinilai (3)"_qs}));
@@ -171,6 +172,7 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QStringList, ids);
         const LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         QTest::mouseClick(page->filterChip(LogbookFilter(filter)), Qt::LeftButton);
         QCOMPARE(state().logbookFilter(), LogbookFilter(filter));
         state().setSearchText(search);
@@ -186,6 +188,7 @@ private slots:
     // a new shell (the next sign-in) starts with "Semua".
     void filterLastsAsLongAsTheSession() {
         LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         QTest::mouseClick(page->filterChip(LogbookFilter::pending), Qt::LeftButton);
         QCOMPARE(idsOf(page->logbooks()), (QStringList{u"1"_qs, u"4"_qs, u"6"_qs}));
 
@@ -210,6 +213,7 @@ private slots:
 
         // The session ends: the gate builds a new shell for the next one.
         page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         QCOMPARE(state().logbookFilter(), LogbookFilter::all);
         QVERIFY(page->filterChip(LogbookFilter::all)->isChecked());
         QCOMPARE(page->model()->rowCount(), 6);
@@ -219,6 +223,7 @@ private slots:
     // with Space or the arrow keys.
     void chipsAreKeyboardToggleButtons() {
         LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         activate();
         ToggleChip* all = page->filterChip(LogbookFilter::all);
         ToggleChip* pending = page->filterChip(LogbookFilter::pending);
@@ -356,6 +361,7 @@ private slots:
         QFETCH(bool, previous);
         QFETCH(bool, next);
         ReviewSheet* sheet = openSheet(records({31, 32, 33}), index);
+        QVERIFY(sheet);
         QCOMPARE(sheet->positionText()->text(), position);
         QCOMPARE(sheet->previousButton()->isEnabled(), previous);
         QCOMPARE(sheet->nextButton()->isEnabled(), next);
@@ -390,6 +396,7 @@ private slots:
         list[1].summary = QStringLiteral("Menyusun laporan mingguan.");
         list[1].participantComment = QStringLiteral("Baik, akan saya perbaiki.");
         ReviewSheet* sheet = openSheet(list, 0);
+        QVERIFY(sheet);
         activateSheetWindow();
         sheet->noteEdit()->setFocus();
         const QPointer<ReviewSheet> same(sheet);
@@ -448,6 +455,7 @@ private slots:
         QFETCH(QString, input);
         auto result = std::make_shared<std::optional<bool>>();
         ReviewSheet* sheet = openSheet(records({51, 52, 53}), 1, result);
+        QVERIFY(sheet);
         activateSheetWindow();
         sheet->noteEdit()->setFocus();
         if (input == u"grade") {
@@ -525,6 +533,7 @@ private slots:
     // Input that reads as it was opened is no change: nothing is asked.
     void keyboardReachesEveryInputOfTheSheet() {
         ReviewSheet* sheet = openSheet(records({71, 72}), 0);
+        QVERIFY(sheet);
         activateSheetWindow();
         sheet->cancelButton()->setFocus(Qt::TabFocusReason);
         QList<QWidget*> chain;
@@ -551,6 +560,7 @@ private slots:
         list[0].note = QStringLiteral("Catatan lama");
         auto result = std::make_shared<std::optional<bool>>();
         ReviewSheet* sheet = openSheet(list, 0, result);
+        QVERIFY(sheet);
         // Changed and changed back, and a slider stop that still reads 4 / 5.
         sheet->gradeBox()->setCurrentIndex(0);
         sheet->gradeBox()->setCurrentIndex(1);
@@ -578,6 +588,7 @@ private slots:
     void saveAndNextStoresOneGradeAndShowsTheNext() {
         QFETCH(bool, byKeys);
         LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         server->on("POST", gradePath, ScriptedReply::json(200, R"({"success":true})"));
         // After the grade the server reads logbook 1 as graded: the waiting list loses it.
         Json after = mixedLogbooks();
@@ -587,6 +598,7 @@ private slots:
         const qsizetype loadsBefore = server->requestsTo(logbooksPath).size();
 
         ReviewSheet* sheet = reviewRow(page, 0);
+        QVERIFY(sheet);
         QCOMPARE(sheet->logbook().id, qint64(1));
         QCOMPARE(sheet->positionText()->text(), QStringLiteral("1 dari 3"));
         sheet->gradeBox()->setCurrentIndex(0);
@@ -631,8 +643,10 @@ private slots:
     // have been answered before the grade.
     void gradeStoredDuringALoadIsLoadedAfterIt() {
         LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         server->on("POST", gradePath, ScriptedReply::json(200, R"({"success":true})"));
         ReviewSheet* sheet = reviewRow(page, 0);
+        QVERIFY(sheet);
         server->on("GET", logbooksPath,
                    ScriptedReply::json(200, logbooksReply(mixedLogbooks())).after(300ms));
         const qsizetype loadsBefore = server->requestsTo(logbooksPath).size();
@@ -649,10 +663,12 @@ private slots:
     // form, no toast and no reload.
     void failedSaveAndNextStays() {
         LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         server->on("POST", gradePath,
                    ScriptedReply::json(
                        403, R"({"success":false,"message":"Logbook ini bukan milik Anda."})"));
         ReviewSheet* sheet = reviewRow(page, 0);
+        QVERIFY(sheet);
         const qsizetype loadsBefore = server->requestsTo(logbooksPath).size();
         sheet->gradeBox()->setCurrentIndex(3);
         sheet->ratingSlider()->setValue(12);
@@ -698,7 +714,9 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, notice);
         LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
         ReviewSheet* sheet = reviewRow(page, 2);
+        QVERIFY(sheet);
         QCOMPARE(sheet->logbook().id, qint64(3));
         QVERIFY(!sheet->outdatedNotice()->isVisible());
         const QString storedNote = sheet->noteEdit()->toPlainText();
@@ -831,6 +849,7 @@ private slots:
         QApplication::setPalette(dark ? darkPalette() : lightPalette());
         QCoreApplication::processEvents();
         LogbookPage* page = openLogbookPage(mixedLogbooks(), width);
+        QVERIFY(page);
         // The application's window carries the menus in its own bar (the platform's menu on
         // macOS); the bar the shell makes for a bare window stands aside for the pictures.
         if (auto* bar = window->findChild<QMenuBar*>()) {
@@ -862,6 +881,7 @@ private slots:
         save(u"logbook-page"_qs);
 
         ReviewSheet* sheet = reviewRow(page, 1);
+        QVERIFY(sheet);
         QTRY_VERIFY(!sheet->graphicsEffect());
         QCOMPARE(sheet->positionText()->text(), QStringLiteral("2 dari 3"));
         QCOMPARE(sheet->header()->grab().toImage().pixelColor(sheet->header()->width() / 2, 4),
@@ -888,18 +908,18 @@ private:
     LogbookPage* openLogbookPage(const Json& list, int width = 1100) {
         if (!server) {
             server = std::make_unique<TestServer>();
-            [&] { QVERIFY(server->start()); }();
+            CHECK_OR_RETURN(QVERIFY(server->start()), nullptr);
             makeApi(server->settings());
         }
         scriptMentor();
         server->on("GET", logbooksPath, ScriptedReply::json(200, logbooksReply(list)));
         makeShell(storeSession(UserRole::mentor), true, width);
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(window.get())); }();
-        [&] { QTRY_VERIFY(state().lastUpdated()); }();
-        [&] { QTRY_VERIFY(!state().refreshing()); }();
+        CHECK_OR_RETURN(QVERIFY(QTest::qWaitForWindowExposed(window.get())), nullptr);
+        CHECK_OR_RETURN(QTRY_VERIFY(state().lastUpdated()), nullptr);
+        CHECK_OR_RETURN(QTRY_VERIFY(!state().refreshing()), nullptr);
         state().selectPage(2);
         auto* page = qobject_cast<LogbookPage*>(state().page(PageId::logbooks));
-        [&] { QTRY_VERIFY(!shell->content()->isFading()); }();
+        CHECK_OR_RETURN(QTRY_VERIFY(!shell->content()->isFading()), nullptr);
         return page;
     }
 
@@ -910,7 +930,7 @@ private:
         QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {},
                           page->reviewButtonRect(row).center());
         ReviewSheet* sheet = nullptr;
-        [&] { QTRY_VERIFY((sheet = window->findChild<ReviewSheet*>())); }();
+        CHECK_OR_RETURN(QTRY_VERIFY((sheet = window->findChild<ReviewSheet*>())), nullptr);
         return sheet;
     }
 
@@ -920,7 +940,7 @@ private:
                            std::shared_ptr<std::optional<bool>> result = {}) {
         if (!server) {
             server = std::make_unique<TestServer>();
-            [&] { QVERIFY(server->start()); }();
+            CHECK_OR_RETURN(QVERIFY(server->start()), nullptr);
             makeApi(server->settings());
         }
         const WindowsLogbook opened = list.at(index);

@@ -108,6 +108,7 @@ private slots:
     // "Buang draf", which brings the stored values back and deletes the draft.
     void typedInputSurvivesTheSheet() {
         ReviewSheet* sheet = openSheet(sample(3, QStringLiteral("Dinilai"), QStringLiteral("C")));
+        QVERIFY(sheet);
         QCOMPARE(sheet->gradeBox()->currentText(), QStringLiteral("C — Cukup"));
         QVERIFY(!sheet->draftNotice()->isVisible());
         sheet->noteEdit()->setFocus();
@@ -124,6 +125,7 @@ private slots:
         QCOMPARE(modeOf(folder->path() + u"/drafts"_qs), 0700u);
 
         sheet = openSheet(sample(3, QStringLiteral("Dinilai"), QStringLiteral("C")));
+        QVERIFY(sheet);
         QCOMPARE(sheet->noteEdit()->toPlainText(), QStringLiteral("Perlu contoh data."));
         QCOMPARE(sheet->gradeBox()->currentText(), QStringLiteral("B — Baik"));
         QCOMPARE(sheet->ratingText()->text(), QStringLiteral("5 / 5"));
@@ -164,11 +166,13 @@ private slots:
         QFETCH(std::optional<QString>, grade);
         QFETCH(QString, notice);
         ReviewSheet* sheet = openSheet(sample(5));
+        QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Bagus."));
         sheetWindow.reset();
         running.reset();
 
         sheet = openSheet(sample(5, status, grade));
+        QVERIFY(sheet);
         QCOMPARE(sheet->noteEdit()->toPlainText(), QStringLiteral("Bagus."));
         QCOMPARE(sheet->draftNotice()->message(), notice);
         QVERIFY(sheet->draftNotice()->action()->isVisible());
@@ -178,6 +182,7 @@ private slots:
     // Input typed back to what the logbook opened with leaves no draft.
     void unchangedInputKeepsNoDraft() {
         ReviewSheet* sheet = openSheet(sample(4));
+        QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Sementara"));
         QVERIFY(drafts->contains(4));
         sheet->noteEdit()->setPlainText(QString());
@@ -194,6 +199,7 @@ private slots:
                    ScriptedReply::json(500, R"({"success":false,"message":"Server sibuk."})"));
         auto result = std::make_shared<std::optional<bool>>();
         ReviewSheet* sheet = openSheet(sample(8), result);
+        QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Rapi dan lengkap."));
         QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet->state()->saving());
@@ -217,6 +223,7 @@ private slots:
     void discardingTheChangesDeletesTheDraft() {
         auto result = std::make_shared<std::optional<bool>>();
         ReviewSheet* sheet = openSheet(sample(9), result);
+        QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Belum selesai"));
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(alertButton(sheetWindow.get(), QStringLiteral("Buang perubahan")));
@@ -252,6 +259,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
         ReviewSheet* sheet = openSheet(sample(11));
+        QVERIFY(sheet);
         QCOMPARE(sheet->noteEdit()->toPlainText(), typedInChild);
         QCOMPARE(sheet->gradeBox()->currentText(), QStringLiteral("A — Baik Sekali"));
         QCOMPARE(sheet->draftNotice()->message(), QStringLiteral("Draf penilaian dipulihkan."));
@@ -411,7 +419,7 @@ private:
         }
         if (!api) {
             server = std::make_unique<TestServer>();
-            [&] { QVERIFY(server->start()); }();
+            CHECK_OR_RETURN(QVERIFY(server->start()), nullptr);
             makeApi(server->settings());
         }
         ReviewWorkbench workbench;
