@@ -79,8 +79,7 @@ private slots:
         toasts.clear();
     }
     void cleanup() {
-        sheetWindow.reset();
-        running.reset();
+        closeSheet();
         bank.reset();
         tearDown();
         folder.reset();
@@ -476,14 +475,7 @@ private slots:
     // A comment saved from one logbook is inserted into the next and arrives at the server
     // as that grade's "catatan".
     void commentTravelsToTheNextGrade() {
-        demo = std::make_unique<DemoServer>();
-        demo->start();
-        makeApi(demo->settings());
-        makeShell(signIn(QStringLiteral("mentor")), true, 1100);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(state().lastUpdated(), 10000);
-        QTRY_VERIFY(!state().refreshing());
-        activate();
+        QVERIFY(showDemoMentorShell());
         state().selectPage(2);
         state().setLogbookFilter(LogbookFilter::pending);
         auto* page = qobject_cast<LogbookPage*>(state().page(PageId::logbooks));
@@ -645,7 +637,7 @@ private:
         workbench.drafts = drafts;
         workbench.showToast = [this](const QString& message) { toasts << message; };
         sheet->setWorkbench(workbench);
-        running.emplace(discard(runReviewSheet(sheetWindow.get(), sheet)));
+        runSheet(sheet);
         CHECK_OR_RETURN(QVERIFY(QTest::qWaitForWindowActive(sheetWindow.get())), nullptr);
         return sheet;
     }
@@ -662,12 +654,8 @@ private:
         return manager;
     }
 
-    static QCoro::Task<void> discard(QCoro::Task<bool> task) { co_await task; }
-
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<FeedbackBank> bank;
-    std::unique_ptr<MacosAccessibilityScope> sheetWindow;
-    std::optional<QCoro::Task<void>> running;
     QStringList toasts;
 };
 

@@ -105,8 +105,7 @@ private slots:
         QApplication::setPalette(lightPalette());
     }
     void cleanup() {
-        sheetWindow.reset();
-        running.reset();
+        closeSheet();
         tearDown();
         QApplication::setPalette(lightPalette());
     }
@@ -760,14 +759,7 @@ private slots:
     // A mentor grades three waiting logbooks in a row from "Belum dinilai" against the demo
     // server, by mouse and by keys, without closing the sheet until the last one.
     void mentorGradesThreeInARowOnTheDemoServer() {
-        demo = std::make_unique<DemoServer>();
-        demo->start();
-        makeApi(demo->settings());
-        makeShell(signIn(QStringLiteral("mentor")), true, 1100);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(state().lastUpdated(), 10000);
-        QTRY_VERIFY(!state().refreshing());
-        activate();
+        QVERIFY(showDemoMentorShell());
         state().selectPage(2);
         auto* page = qobject_cast<LogbookPage*>(state().page(PageId::logbooks));
         QVERIFY(page);
@@ -946,23 +938,13 @@ private:
         const WindowsLogbook opened = list.at(index);
         auto* sheet = makeReviewSheet(ReviewNavigator::within(std::move(list), opened), *api,
                                       [] { return QStringLiteral("akses-1"); });
-        sheetWindow = std::make_unique<MacosAccessibilityScope>(settings.get());
-        sheetWindow->resize(1100, 820);
-        sheetWindow->show();
-        running.emplace(keepResult(runReviewSheet(sheetWindow.get(), sheet),
-                                   result ? result : std::make_shared<std::optional<bool>>()));
+        runSheet(sheet, result);
         return sheet;
     }
 
     void activateSheetWindow() {
         QApplication::setActiveWindow(sheetWindow.get());
         QVERIFY(QTest::qWaitForWindowActive(sheetWindow.get()));
-    }
-
-    static QCoro::Task<void> keepResult(QCoro::Task<bool> task,
-                                        std::shared_ptr<std::optional<bool>> result) {
-        const bool value = co_await task;
-        *result = value;
     }
 
     // The panel of the alert "Penilaian belum disimpan", when it is open.
@@ -987,9 +969,6 @@ private:
             return label->text() == text && label->isVisibleTo(label->window());
         });
     }
-
-    std::unique_ptr<MacosAccessibilityScope> sheetWindow;
-    std::optional<QCoro::Task<void>> running;
 };
 
 QTEST_MAIN(TestGradingFlow)

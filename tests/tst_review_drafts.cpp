@@ -96,8 +96,7 @@ private slots:
         folder = std::make_unique<QTemporaryDir>();
     }
     void cleanup() {
-        sheetWindow.reset();
-        running.reset();
+        closeSheet();
         drafts.reset();
         tearDown();
         folder.reset();
@@ -118,8 +117,7 @@ private slots:
         QVERIFY(drafts->contains(3));
 
         // The window goes with the sheet in it; the draft is on disk, owner-only.
-        sheetWindow.reset();
-        running.reset();
+        closeSheet();
         drafts.reset();
         QCOMPARE(modeOf(draftFile()), 0600u);
         QCOMPARE(modeOf(folder->path() + u"/drafts"_qs), 0700u);
@@ -168,8 +166,7 @@ private slots:
         ReviewSheet* sheet = openSheet(sample(5));
         QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Bagus."));
-        sheetWindow.reset();
-        running.reset();
+        closeSheet();
 
         sheet = openSheet(sample(5, status, grade));
         QVERIFY(sheet);
@@ -427,18 +424,8 @@ private:
         auto* sheet = makeReviewSheet(
             ReviewNavigator::alone(logbook), *api, [] { return QStringLiteral("akses-1"); },
             workbench);
-        sheetWindow = std::make_unique<MacosAccessibilityScope>(settings.get());
-        sheetWindow->resize(1100, 820);
-        sheetWindow->show();
-        running.emplace(keepResult(runReviewSheet(sheetWindow.get(), sheet),
-                                   result ? result : std::make_shared<std::optional<bool>>()));
+        runSheet(sheet, result);
         return sheet;
-    }
-
-    static QCoro::Task<void> keepResult(QCoro::Task<bool> task,
-                                        std::shared_ptr<std::optional<bool>> result) {
-        const bool value = co_await task;
-        *result = value;
     }
 
     static LogbookCardGeometry geometry(LogbookPage* page, int row) {
@@ -462,8 +449,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<ReviewDraftStore> drafts;
-    std::unique_ptr<MacosAccessibilityScope> sheetWindow;
-    std::optional<QCoro::Task<void>> running;
 };
 
 int main(int argc, char** argv) {

@@ -126,6 +126,7 @@ void ShellFixture::setUp() {
 }
 
 void ShellFixture::tearDown() {
+    closeSheet();
     window.reset();
     settings.reset();
     host.reset();
@@ -205,6 +206,46 @@ bool ShellFixture::showLoadedMentorShell() {
         return false;
     }
     return true;
+}
+
+bool ShellFixture::showDemoMentorShell() {
+    demo = std::make_unique<DemoServer>();
+    demo->start();
+    makeApi(demo->settings());
+    makeShell(signIn(QStringLiteral("mentor")), true, 1100);
+    if (!QTest::qWaitForWindowExposed(window.get()) ||
+        !QTest::qWaitFor([this] { return state().lastUpdated().has_value(); }, 20000) ||
+        !QTest::qWaitFor([this] { return !state().refreshing(); }, 20000)) {
+        QTest::qFail("the mentor's shell on the demo server did not come up", __FILE__, __LINE__);
+        return false;
+    }
+    activate();
+    return !QTest::currentTestFailed();
+}
+
+namespace {
+
+QCoro::Task<void> keepResult(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> result) {
+    const bool value = co_await task;
+    if (result) {
+        *result = value;
+    }
+}
+
+} // namespace
+
+void ShellFixture::runSheet(ReviewSheet* sheet, std::shared_ptr<std::optional<bool>> result) {
+    if (!sheetWindow) {
+        sheetWindow = std::make_unique<MacosAccessibilityScope>(settings.get());
+        sheetWindow->resize(1100, 820);
+        sheetWindow->show();
+    }
+    running.emplace(keepResult(runReviewSheet(sheetWindow.get(), sheet), std::move(result)));
+}
+
+void ShellFixture::closeSheet() {
+    sheetWindow.reset();
+    running.reset();
 }
 
 void ShellFixture::activate() {

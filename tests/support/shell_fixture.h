@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_server/demo_server.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell.h"
 #include "macos/shell/shell_state.h"
 #include "macos/style/accessibility_settings.h"
@@ -68,6 +69,14 @@ protected:
     // A mentor's shell against the scripted test server with the fixed records, its first
     // load ended; false (after the failed check has been recorded) when it did not come up.
     bool showLoadedMentorShell();
+    // A mentor's shell against the demo server, signed in for real, 1100 wide, its first load
+    // ended and its window active; false (after the failed check) when it did not come up.
+    bool showDemoMentorShell();
+    // Shows `sheet` in `sheetWindow` (made 1100 × 820 when there is none) and runs it; the
+    // sheet's result goes to `result`, when given, once it closes.
+    void runSheet(ReviewSheet* sheet, std::shared_ptr<std::optional<bool>> result = {});
+    // Closes the sheet's window, then lets its run go.
+    void closeSheet();
     // The three mentor calls answer the fixed records after `delay`.
     void scriptMentor(std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     // Reads the host's accessibility flags again, after a test changed them.
@@ -86,6 +95,9 @@ protected:
     std::unique_ptr<MacosAccessibilitySettings> settings;
     std::unique_ptr<MacosAccessibilityScope> window;
     QPointer<MacosShell> shell;
+    // A sheet in a window of its own, and its run.
+    std::unique_ptr<MacosAccessibilityScope> sheetWindow;
+    std::optional<QCoro::Task<void>> running;
     int logouts = 0;
     bool logoutFinished = false;
     bool logoutFails = false;
