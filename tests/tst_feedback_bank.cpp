@@ -478,7 +478,7 @@ private slots:
         QVERIFY(showDemoMentorShell());
         state().selectPage(2);
         state().setLogbookFilter(LogbookFilter::pending);
-        auto* page = qobject_cast<LogbookPage*>(state().page(PageId::logbooks));
+        auto* page = qobject_cast<LogbookPage*>(shell->page(PageId::logbooks));
         QVERIFY(page);
         const QList<WindowsLogbook> waiting = page->logbooks();
         QVERIFY(waiting.size() >= 2);

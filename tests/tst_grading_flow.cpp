@@ -672,7 +672,7 @@ private slots:
     void mentorGradesThreeInARowOnTheDemoServer() {
         QVERIFY(showDemoMentorShell());
         state().selectPage(2);
-        auto* page = qobject_cast<LogbookPage*>(state().page(PageId::logbooks));
+        auto* page = qobject_cast<LogbookPage*>(shell->page(PageId::logbooks));
         QVERIFY(page);
         const LogbookCounts before = state().logbookCounts();
         QVERIFY(before.pending() >= 3);
@@ -821,7 +821,7 @@ private:
         CHECK_OR_RETURN(QTRY_VERIFY(state().lastUpdated()), nullptr);
         CHECK_OR_RETURN(QTRY_VERIFY(!state().refreshing()), nullptr);
         state().selectPage(2);
-        auto* page = qobject_cast<LogbookPage*>(state().page(PageId::logbooks));
+        auto* page = qobject_cast<LogbookPage*>(shell->page(PageId::logbooks));
         CHECK_OR_RETURN(QTRY_VERIFY(!shell->content()->isFading()), nullptr);
         return page;
     }

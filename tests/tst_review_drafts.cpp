@@ -307,7 +307,7 @@ private slots:
     void markerAndSignOut() {
         QVERIFY(showLoadedMentorShell());
         state().selectPage(2);
-        auto* page = qobject_cast<LogbookPage*>(state().page(PageId::logbooks));
+        auto* page = qobject_cast<LogbookPage*>(shell->page(PageId::logbooks));
         QVERIFY(page);
         ReviewDraftStore* store = state().drafts();
         QVERIFY(store);

@@ -449,7 +449,7 @@ void TestShellState::laterSessionKeepsPageSearchAndData() {
     QTRY_VERIFY(state().lastUpdated());
     QTRY_VERIFY(!state().refreshing());
     state().selectPage(4); // Profil
-    QWidget* profilePage = state().page(PageId::profile);
+    QWidget* profilePage = shell->page(PageId::profile);
     state().selectPage(1);
     state().setSearchText(QStringLiteral("budi"));
     const auto logbooksBefore = state().logbooks();
@@ -467,7 +467,7 @@ void TestShellState::laterSessionKeepsPageSearchAndData() {
     QCOMPARE(shell->sidebar()->profile()->nameLabel()->plainText(),
              QStringLiteral("Sari W. Putri"));
     // The profile page is the same one, kept.
-    QCOMPARE(state().page(PageId::profile), profilePage);
+    QCOMPARE(shell->page(PageId::profile), profilePage);
     QVERIFY(server->requests().size() == 3);
 }
 
@@ -532,9 +532,9 @@ void TestShellState::pagesOfEachRole() {
             id == PageId::participants || id == PageId::logbooks || id == PageId::mentors;
         QCOMPARE(state().pageIsSearchable(), searchable);
         QCOMPARE(state().focusSearch(), searchable);
-        QWidget* page = state().page(id);
+        QWidget* page = shell->page(id);
         QVERIFY(page);
-        QCOMPARE(state().page(id), page);
+        QCOMPARE(shell->page(id), page);
         switch (id) {
         case PageId::logbooks:
             QVERIFY(qobject_cast<LogbookPage*>(page));

@@ -97,7 +97,7 @@ ParticipantPage* TestShellView::openParticipantPage(const Json& participants, in
     CHECK_OR_RETURN(QTRY_VERIFY(state().lastUpdated()), nullptr);
     CHECK_OR_RETURN(QTRY_VERIFY(!state().refreshing()), nullptr);
     state().selectPage(1);
-    auto* page = qobject_cast<ParticipantPage*>(state().page(PageId::participants));
+    auto* page = qobject_cast<ParticipantPage*>(shell->page(PageId::participants));
     CHECK_OR_RETURN(QTRY_VERIFY(!shell->content()->isFading()), nullptr);
     return page;
 }

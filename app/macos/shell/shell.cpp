@@ -52,6 +52,8 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
                                  std::move(onSessionChanged), this, this);
     MacosShellState* state = state_;
     export_ = new ShellExport(*state_, state_);
+    connect(state_, &MacosShellState::pageInputsChanged, this,
+            [this](PageInputs inputs) { invalidatePages(inputs); });
 
     body_ = new QWidget;
     body_->setFocusPolicy(Qt::ClickFocus);
@@ -146,9 +148,53 @@ MacosShell::~MacosShell() {
         // The count belongs to the session on screen.
         notifier_->setBadgeCount(0);
     }
-    // The pages call into the state: the views go first.
+    // The pages call into the state: the views go first, with the pages that never made it
+    // into the view.
+    for (auto& [id, page] : pages_) {
+        if (page && !page->parent()) {
+            delete page.data();
+        }
+    }
     delete menus_;
     delete state_;
+}
+
+QWidget* MacosShell::page(PageId id) {
+    auto found = pages_.find(id);
+    if (found != pages_.end() && found->second) {
+        if (stalePages_.contains(id)) {
+            syncPage(id);
+        }
+        return found->second;
+    }
+    QWidget* created = shellPage(id).binding.create(*state_);
+    pages_[id] = created;
+    stalePages_.erase(id);
+    return created;
+}
+
+void MacosShell::invalidatePages(PageInputs inputs) {
+    const std::optional<PageId> current = state_->currentPage();
+    for (const auto& [id, page] : pages_) {
+        if (!page || !(shellPage(id).binding.follows & inputs)) {
+            continue;
+        }
+        if (id == current) {
+            syncPage(id);
+        } else {
+            stalePages_.insert(id);
+        }
+    }
+}
+
+void MacosShell::syncPage(PageId id) {
+    stalePages_.erase(id);
+    const auto found = pages_.find(id);
+    const PageBinding& binding = shellPage(id).binding;
+    if (found == pages_.end() || !found->second || !binding.update) {
+        return;
+    }
+    binding.update(*found->second, *state_);
 }
 
 void MacosShell::setSession(const AppSession& session) {
@@ -178,9 +224,9 @@ void MacosShell::renderContent() {
         content_->showError(*state_->errorMessage());
     } else if (const std::optional<PageId> current = state_->currentPage()) {
         const PageId id = *current;
-        content_->showPage(state_->currentTitle(), [this, id] { return state_->page(id); });
+        content_->showPage(state_->currentTitle(), [this, id] { return page(id); });
         // A kept page may have missed changes while hidden.
-        state_->page(id);
+        page(id);
     } else {
         // A role without pages (the gate never shows the shell for one): an empty column.
         content_->showPage(QString(), {});

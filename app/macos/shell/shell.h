@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macos/overlays/toast.h"
+#include "macos/shell/shell_pages.h"
 #include "services/session_service.h"
 
 #include <QPointer>
@@ -8,7 +9,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 
 class ApiService;
 class MacosShellState;
@@ -50,6 +53,9 @@ public:
     const AppSession& session() const;
 
     MacosShellState& state() const { return *state_; }
+    // The view of page `id`: made from the page table (shell_pages.h) on first use and kept;
+    // brought up to date first when it missed a change of what it follows while hidden.
+    QWidget* page(PageId id);
     ShellPlatformMenu* menus() const { return menus_; }
     ShellSidebar* sidebar() const { return sidebar_; }
     ShellToolbar* toolbar() const { return toolbar_; }
@@ -90,6 +96,10 @@ protected:
 private:
     void renderPage();
     void renderContent();
+    // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
+    // when next shown.
+    void invalidatePages(PageInputs inputs);
+    void syncPage(PageId id);
     void applySidebar();
     void applyMinimumWidth();
     // After a load: the sidebar's and the icon's count, and the news of new logbooks.
@@ -113,4 +123,6 @@ private:
     DesktopNotifier* notifier_ = nullptr;
     std::unique_ptr<SeenLogbookStore> seenLogbooks_;
     LogbookAttention* attention_ = nullptr;
+    std::map<PageId, QPointer<QWidget>> pages_;
+    std::set<PageId> stalePages_;
 };

@@ -106,14 +106,7 @@ MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onL
     });
 }
 
-MacosShellState::~MacosShellState() {
-    // Pages that never made it into the view belong to the state.
-    for (auto& [id, page] : pages_) {
-        if (page && !page->parent()) {
-            delete page.data();
-        }
-    }
-}
+MacosShellState::~MacosShellState() = default;
 
 void MacosShellState::start() {
     if (started_) {
@@ -174,51 +167,9 @@ void MacosShellState::selectPage(int index) {
     const bool moved = index != selectedIndex_;
     selectedIndex_ = index;
     setSearchText(QString());
-    const PageId current = destinations_.at(index).id;
-    if (stalePages_.contains(current)) {
-        syncPage(current);
-    }
     if (moved) {
         emit pageChanged(index);
     }
-}
-
-QWidget* MacosShellState::page(PageId id) {
-    auto found = pages_.find(id);
-    if (found != pages_.end() && found->second) {
-        if (stalePages_.contains(id)) {
-            syncPage(id);
-        }
-        return found->second;
-    }
-    QWidget* created = shellPage(id).binding.create(*this);
-    pages_[id] = created;
-    stalePages_.erase(id);
-    return created;
-}
-
-void MacosShellState::invalidatePages(PageInputs inputs) {
-    const std::optional<PageId> current = currentPage();
-    for (const auto& [id, page] : pages_) {
-        if (!page || !(shellPage(id).binding.follows & inputs)) {
-            continue;
-        }
-        if (id == current) {
-            syncPage(id);
-        } else {
-            stalePages_.insert(id);
-        }
-    }
-}
-
-void MacosShellState::syncPage(PageId id) {
-    stalePages_.erase(id);
-    const auto found = pages_.find(id);
-    const PageBinding& binding = shellPage(id).binding;
-    if (found == pages_.end() || !found->second || !binding.update) {
-        return;
-    }
-    binding.update(*found->second, *this);
 }
 
 // ---- Loading

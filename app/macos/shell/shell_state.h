@@ -19,10 +19,8 @@
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 
 class ApiService;
 class FeedbackBank;
@@ -33,9 +31,8 @@ class ReviewDraftStore;
 // search text, the monitoring data of the role and the load that fetches it (at start, every
 // 60 seconds, when the application becomes active again and on request; one at a time, later
 // requests dropped). The view (MacosShell) follows its signals; a test can drive it without
-// painting. Pages are made from the page table (shell_pages.h) on first use and kept, and are
-// brought up to date whenever what they follow (the data, the search text or the user)
-// changes: at once when shown, else when next shown.
+// painting. It holds no page: it tells (pageInputsChanged) when what the pages follow changes,
+// and the view, which keeps the pages, brings them up to date.
 class MacosShellState : public QObject {
     Q_OBJECT
 public:
@@ -72,8 +69,6 @@ public:
     QString currentTitle() const;
     // Switches to the page at `index` and clears the search text; other indexes are ignored.
     void selectPage(int index);
-    // The view of page `id`, created on first use and kept.
-    QWidget* page(PageId id);
 
     // --- Loading
     // Loads the role's data; returns at once while a load is running. Never fails towards the
@@ -168,6 +163,9 @@ public:
     QSet<qint64> draftedLogbooks() const;
 
 signals:
+    // What pages follow changed (PageBinding::follows): the kept pages that follow one of
+    // `inputs` are to be brought up to date, the shown one at once, the others when next shown.
+    void pageInputsChanged(PageInputs inputs);
     void sessionChanged();
     void pageChanged(int index);
     // `loading`, `refreshing` or `errorMessage` changed.
@@ -192,8 +190,7 @@ private:
     void showFailure(std::exception_ptr failure);
     // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
     // when next shown.
-    void invalidatePages(PageInputs inputs);
-    void syncPage(PageId id);
+    void invalidatePages(PageInputs inputs) { emit pageInputsChanged(inputs); }
 
     AppSession session_;
     ApiService& api_;
@@ -222,7 +219,4 @@ private:
 
     ReviewDraftStore* drafts_ = nullptr;
     FeedbackBank* bank_ = nullptr;
-
-    std::map<PageId, QPointer<QWidget>> pages_;
-    std::set<PageId> stalePages_;
 };
