@@ -7,8 +7,6 @@
 #include "macos/components/image_loader.h"
 #include "macos/overlays/photo_viewer.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -21,28 +19,14 @@ QMargins CardGridView::edgeRoom() {
     return HoverCard::shadowMargins();
 }
 
-CardGridView::CardGridView(int keyRole, QWidget* parent)
-    : QListView(parent), keyRole_(keyRole), backgrounds_(this),
-      hover_(new CardHoverLift(this, [this](int row) { updateRow(row); })) {
+CardGridView::CardGridView(int keyRole, QWidget* parent) : CardListView(parent), keyRole_(keyRole) {
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
     setMovement(QListView::Static);
     setResizeMode(QListView::Fixed);
-    setLayoutMode(QListView::SinglePass);
     setSpacing(0);
-    setUniformItemSizes(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(24);
 }
 
 int CardGridView::columnsForWidth(int width) {
@@ -309,29 +293,10 @@ QModelIndex CardGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     return target >= 0 ? model()->index(target, 0) : currentIndex();
 }
 
-void CardGridView::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (currentIndex().isValid()) {
-            event->accept();
-            activate(currentIndex().row());
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    const int before = currentIndex().row();
-    QListView::keyPressEvent(event);
-    const int after = currentIndex().row();
-    if (after != before) {
-        keyboardFocus_ = true;
-        updateRow(before);
-        scrollToCard(after);
-        updateRow(after);
-    }
+void CardGridView::currentMoved(int before, int after) {
+    updateRow(before);
+    scrollToCard(after);
+    updateRow(after);
 }
 
 void CardGridView::scrollToCard(int row) {
@@ -362,21 +327,6 @@ void CardGridView::focusCard(int row, Qt::FocusReason reason) {
     updateRow(row);
 }
 
-void CardGridView::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0 && keyboardFocus_) {
-        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
-    }
-    updateRow(currentIndex().row());
-}
-
-void CardGridView::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QListView::focusOutEvent(event);
-    updateRow(currentIndex().row());
-}
-
 // ---- pointer
 
 int CardGridView::cardAt(const QPoint& position) const {
@@ -402,30 +352,11 @@ void CardGridView::updateRow(int row) {
     }
 }
 
-void CardGridView::setHover(int row) {
-    if (hover_->setHoveredRow(row)) {
-        if (row >= 0) {
-            viewport()->setCursor(Qt::PointingHandCursor);
-        } else {
-            viewport()->unsetCursor();
-        }
-    }
-}
-
 void CardGridView::forgetRows() {
     hover_->reset();
     pressedRow_ = -1;
     pressedPhoto_.reset();
     viewport()->unsetCursor();
-}
-
-void CardGridView::activate(int row) {
-    if (row < 0 || !model() || row >= model()->rowCount() || !onActivate_) {
-        return;
-    }
-    // The action may replace the rows or the whole page; nothing of this view is used after.
-    const Activate onActivate = onActivate_;
-    onActivate(row);
 }
 
 void CardGridView::mousePressEvent(QMouseEvent* event) {
@@ -472,21 +403,9 @@ void CardGridView::mouseReleaseEvent(QMouseEvent* event) {
     activate(pressed);
 }
 
-void CardGridView::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A second click is a press like the first one.
-    mousePressEvent(event);
-}
-
 void CardGridView::mouseMoveEvent(QMouseEvent* event) {
-    setHover(cardAt(event->position().toPoint()));
+    setHoveredRow(cardAt(event->position().toPoint()));
     event->accept();
-}
-
-bool CardGridView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Leave) {
-        setHover(-1);
-    }
-    return QListView::viewportEvent(event);
 }
 
 // ---- size, style and photos

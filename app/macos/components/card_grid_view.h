@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/components/card_list_view.h"
 #include "macos/components/painted_card.h"
 
 #include <QHash>
@@ -23,12 +24,11 @@ enum class Icon;
 // activation; the arrow keys, Home, End, Page Up and Page Down move between cards, and the
 // card reached with the keyboard shows the focus ring. Assistive technology reads each card
 // through its row's accessible text.
-class CardGridView : public QListView {
+class CardGridView : public CardListView {
     Q_OBJECT
 
 public:
     static constexpr int spacing = 14;
-    using Activate = std::function<void(int row)>;
 
     // `keyRole` gives what stays the same for an entry across lists (its id).
     explicit CardGridView(int keyRole, QWidget* parent = nullptr);
@@ -38,7 +38,6 @@ public:
 
     // Takes ownership; the delegate measures and paints the cards.
     void setCardDelegate(CardGridDelegate* delegate);
-    void setOnActivate(Activate onActivate) { onActivate_ = std::move(onActivate); }
 
     // Runs `change` (which resets the model) keeping the reader's place: the card at the top
     // of the view and the current card stay where they were when the new list still holds
@@ -63,12 +62,6 @@ public:
     void focusCard(int row, Qt::FocusReason reason = Qt::TabFocusReason);
     void scrollToCard(int row);
 
-    const CardBackgrounds& cardBackgrounds() const { return backgrounds_; }
-    qreal hoverProgress(int row) const { return hover_->progress(row); }
-    bool showsFocusRing(int row) const {
-        return keyboardFocus_ && hasFocus() && currentIndex().row() == row;
-    }
-
     // The photo of a painted avatar: the image once loaded, null while it loads or when it
     // failed (`loading` tells which). The first ask starts the load through the application's
     // ImageLoader; the cards repaint when it settles.
@@ -82,14 +75,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void updateRow(int row) override;
+    // Scrolls the card the keyboard reached into view.
+    void currentMoved(int before, int after) override;
 
 private:
     struct Place {
@@ -110,17 +101,11 @@ private:
     // The photo a click at `position` on the card of `row` opens, if any.
     std::optional<QString> photoAt(int row, const QPoint& position) const;
     int neighbour(int row, CursorAction action) const;
-    void updateRow(int row);
-    void setHover(int row);
-    void activate(int row);
     void forgetRows();
     int cardHeight(int row, int width) const;
 
     int keyRole_;
     CardGridDelegate* delegate_ = nullptr;
-    Activate onActivate_;
-    CardBackgrounds backgrounds_;
-    CardHoverLift* hover_;
     // Per column: the card's left edge and width in the view, and the left edge of the item;
     // worked out when the width changes.
     mutable int columns_ = 1;
@@ -130,9 +115,7 @@ private:
     mutable QList<int> itemLefts_;
     // The card heights as measured at the current width, 0 while unmeasured.
     mutable QList<int> heights_;
-    int pressedRow_ = -1;
     std::optional<QString> pressedPhoto_;
-    bool keyboardFocus_ = false;
     bool layoutPending_ = false;
     // The reader's place across a list that came while the view was hidden.
     std::optional<Place> pendingPlace_;

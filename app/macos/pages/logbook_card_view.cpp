@@ -1,31 +1,14 @@
 #include "macos/pages/logbook_card_view.h"
 
-#include "macos/components/buttons.h"
 #include "macos/pages/logbook_card_delegate.h"
 #include "macos/pages/logbook_list_model.h"
 
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 
-LogbookCardView::LogbookCardView(QWidget* parent)
-    : QListView(parent), backgrounds_(this),
-      hover_(new CardHoverLift(this, [this](int row) { updateRow(row); })) {
+LogbookCardView::LogbookCardView(QWidget* parent) : CardListView(parent) {
     setItemDelegate(new LogbookCardDelegate(this));
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setUniformItemSizes(false);
-    setLayoutMode(QListView::SinglePass);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(24);
 }
 
 LogbookListModel* LogbookCardView::logbookModel() const {
@@ -87,26 +70,11 @@ void LogbookCardView::forgetRows() {
 }
 
 void LogbookCardView::setHover(int row, bool onButton) {
-    if (hover_->setHoveredRow(row)) {
-        if (row >= 0) {
-            viewport()->setCursor(Qt::PointingHandCursor);
-        } else {
-            viewport()->unsetCursor();
-        }
-    }
+    setHoveredRow(row);
     if (onButton != hoverOnButton_) {
         hoverOnButton_ = onButton;
         updateRow(row);
     }
-}
-
-void LogbookCardView::activate(int row) {
-    if (row < 0 || !model() || row >= model()->rowCount() || !onActivate_) {
-        return;
-    }
-    // The action may replace the rows or the whole page; nothing of this view is used after.
-    const Activate onActivate = onActivate_;
-    onActivate(row);
 }
 
 void LogbookCardView::mousePressEvent(QMouseEvent* event) {
@@ -145,11 +113,6 @@ void LogbookCardView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void LogbookCardView::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A second click is a press like the first one; it does not start editing.
-    mousePressEvent(event);
-}
-
 void LogbookCardView::mouseMoveEvent(QMouseEvent* event) {
     bool onButton = false;
     const int row = cardAt(event->position().toPoint(), &onButton);
@@ -162,44 +125,6 @@ void LogbookCardView::mouseMoveEvent(QMouseEvent* event) {
         }
     }
     event->accept();
-}
-
-void LogbookCardView::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (currentIndex().isValid()) {
-            event->accept();
-            activate(currentIndex().row());
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    const int before = currentIndex().row();
-    QListView::keyPressEvent(event);
-    if (currentIndex().row() != before) {
-        keyboardFocus_ = true;
-        updateRow(before);
-        updateRow(currentIndex().row());
-    }
-}
-
-void LogbookCardView::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ = isKeyboardFocusReason(event->reason());
-    QListView::focusInEvent(event);
-    if (!currentIndex().isValid() && model() && model()->rowCount() > 0 && keyboardFocus_) {
-        setCurrentIndex(model()->index(0, 0));
-    }
-    updateRow(currentIndex().row());
-}
-
-void LogbookCardView::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
-    QListView::focusOutEvent(event);
-    updateRow(currentIndex().row());
 }
 
 int LogbookCardView::scrollBarRoom() const {
@@ -224,13 +149,6 @@ void LogbookCardView::resizeEvent(QResizeEvent* event) {
         laidOutWidth_ = width;
         scheduleDelayedItemsLayout();
     }
-}
-
-bool LogbookCardView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Leave) {
-        setHover(-1, false);
-    }
-    return QListView::viewportEvent(event);
 }
 
 void LogbookCardView::changeEvent(QEvent* event) {

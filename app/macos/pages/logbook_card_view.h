@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/components/card_list_view.h"
 #include "macos/components/painted_card.h"
 #include "macos/pages/logbook_card_layout.h"
 
@@ -15,25 +16,17 @@ class LogbookListModel;
 // and runs the activation of a card when it is clicked anywhere or opened with Return or
 // Space. One view of painted rows instead of a HoverCard per logbook keeps the page smooth
 // with 10,000 logbooks.
-class LogbookCardView final : public QListView {
+class LogbookCardView final : public CardListView {
 public:
-    using Activate = std::function<void(int row)>;
-
     explicit LogbookCardView(QWidget* parent = nullptr);
 
-    void setOnActivate(Activate onActivate) { onActivate_ = std::move(onActivate); }
     LogbookListModel* logbookModel() const;
     const LogbookCardStyle& cardStyle() const;
-    const CardBackgrounds& cardBackgrounds() const { return backgrounds_; }
 
     // The card of `row` in the viewport; empty for a row outside the list.
     LogbookCardGeometry geometryAt(int row) const;
-    qreal hoverProgress(int row) const { return hover_->progress(row); }
     bool isButtonPressed(int row) const { return pressedRow_ == row && pressedOnButton_; }
     bool isButtonHovered(int row) const { return hover_->hoveredRow() == row && hoverOnButton_; }
-    bool showsFocusRing(int row) const {
-        return keyboardFocus_ && hasFocus() && currentIndex().row() == row;
-    }
     // Forgets the pointer and the presses after the rows were replaced.
     void forgetRows();
     // The height of the item of `logbook` at `width`, remembered per logbook: a reload or a
@@ -48,28 +41,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void updateRow(int row) override;
+    void pointerLeft() override { setHover(-1, false); }
 
 private:
     // The row whose card is under `position` (viewport coordinates), or -1.
     int cardAt(const QPoint& position, bool* onButton = nullptr) const;
     void setHover(int row, bool onButton);
-    void updateRow(int row);
-    void activate(int row);
 
-    Activate onActivate_;
     mutable std::unique_ptr<LogbookCardStyle> style_;
-    CardBackgrounds backgrounds_;
-    CardHoverLift* hover_;
     int laidOutWidth_ = -1;
     bool hoverOnButton_ = false;
-    int pressedRow_ = -1;
     bool pressedOnButton_ = false;
-    bool keyboardFocus_ = false;
 };
