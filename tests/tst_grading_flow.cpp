@@ -6,6 +6,7 @@
 #include "macos/pages/logbook_list_model.h"
 #include "macos/pages/logbook_page.h"
 #include "macos/sheets/review_sheet.h"
+#include "macos/shell/shell_actions.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_toolbar.h"
 #include "macos/style/theme.h"
@@ -847,8 +848,9 @@ private:
             makeApi(server->settings());
         }
         const WindowsLogbook opened = list.at(index);
-        auto* sheet = makeReviewSheet(ReviewNavigator::within(std::move(list), opened), *api,
-                                      [] { return QStringLiteral("akses-1"); });
+        auto* sheet =
+            makeReviewSheet(ReviewNavigator::within(std::move(list), opened),
+                            gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); }));
         runSheet(sheet, result);
         return sheet;
     }

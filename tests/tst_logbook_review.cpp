@@ -5,6 +5,7 @@
 #include "macos/pages/logbook_list_model.h"
 #include "macos/pages/logbook_page.h"
 #include "macos/sheets/review_sheet.h"
+#include "macos/shell/shell_actions.h"
 #include "macos/style/accessibility_settings.h"
 #include "models/app_user.h"
 #include "services/api_service.h"
@@ -394,9 +395,10 @@ private slots:
         QFETCH(QString, feedback);
         server->on("POST", gradeRequestPath(), ScriptedReply::json(200, R"({"success":true})"));
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(runReviewSheet(window->content, logbookWith(5), *api,
-                                                   [] { return QStringLiteral("akses-1"); }),
-                                    result);
+        auto running = recordResult(
+            runReviewSheet(window->content, logbookWith(5),
+                           gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); })),
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(feedback);
@@ -447,9 +449,10 @@ private slots:
         WindowsLogbook logbook = logbookWith(31);
         logbook.fieldRating = storedRating;
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(runReviewSheet(window->content, logbook, *api,
-                                                   [] { return QStringLiteral("akses-1"); }),
-                                    result);
+        auto running = recordResult(
+            runReviewSheet(window->content, logbook,
+                           gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); })),
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->gradeBox()->setCurrentIndex(3);
@@ -497,9 +500,10 @@ private slots:
                 403,
                 R"({"success":false,"message":"Logbook ini bukan milik peserta bimbingan Anda."})"));
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(runReviewSheet(window->content, logbookWith(9), *api,
-                                                   [] { return QStringLiteral("akses-1"); }),
-                                    result);
+        auto running = recordResult(
+            runReviewSheet(window->content, logbookWith(9),
+                           gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); })),
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->gradeBox()->setCurrentIndex(0);
@@ -565,9 +569,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window->scope));
         before->setFocus();
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(runReviewSheet(window->content, logbookWith(6), *api,
-                                                   [] { return QStringLiteral("akses-1"); }),
-                                    result);
+        auto running = recordResult(
+            runReviewSheet(window->content, logbookWith(6),
+                           gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); })),
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         sheet->noteEdit()->setPlainText(QStringLiteral("Tidak jadi"));
@@ -691,9 +696,10 @@ private slots:
     // Each evidence file opens the photo viewer on its address, over the sheet, which stays.
     void evidenceOpensInTheViewer() {
         auto result = std::make_shared<std::optional<bool>>();
-        auto running = recordResult(runReviewSheet(window->content, logbookWith(23), *api,
-                                                   [] { return QStringLiteral("akses-1"); }),
-                                    result);
+        auto running = recordResult(
+            runReviewSheet(window->content, logbookWith(23),
+                           gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); })),
+            result);
         ReviewSheet* sheet = window->sheet();
         QVERIFY(sheet);
         const auto cards = sheet->evidenceList()->findChildren<HoverCard*>();
@@ -760,7 +766,8 @@ private slots:
             before,
             [&](const WindowsLogbook& logbook) {
                 running.emplace(recordResult(
-                    runReviewSheet(window->content, logbook, demoApi, [token] { return token; }),
+                    runReviewSheet(window->content, logbook,
+                                   gradeSaveAction(demoApi, [token] { return token; })),
                     result));
             },
             window->content);

@@ -9,6 +9,7 @@
 #include "macos/pages/summary_page.h"
 #include "macos/session_gate.h"
 #include "macos/sheets/edit_profile_sheet.h"
+#include "macos/shell/shell_actions.h"
 #include "macos/style/accessibility_settings.h"
 #include "services/api_service.h"
 #include "support/session_fixture.h"
@@ -129,11 +130,13 @@ private:
     QList<AppSession> handedOver;
 
     void startEditor(const AppSession& session) {
-        editor.emplace(runProfileEditor(&host->scope, session, *api,
-                                        [this](AppSession changed) -> QCoro::Task<void> {
-                                            handedOver.append(changed);
-                                            co_return;
-                                        }));
+        editor.emplace(runProfileEditor(&host->scope, session.user,
+                                        profileSaveAction(
+                                            *api, [session] { return session; },
+                                            [this](AppSession changed) -> QCoro::Task<void> {
+                                                handedOver.append(changed);
+                                                co_return;
+                                            })));
     }
     EditProfileSheet* openSheet() const {
         ModalOverlay* overlay = ModalOverlay::topmost(&host->scope);
@@ -771,9 +774,11 @@ private slots:
         login->submit();
         QTRY_COMPARE(gate->state(), MacosSessionGate::State::signedIn);
 
-        auto edit = runProfileEditor(gate, *gate->session(), gate->api(), [gate](AppSession s) {
-            return gate->setSession(std::move(s));
-        });
+        auto edit =
+            runProfileEditor(gate, gate->session()->user,
+                             profileSaveAction(
+                                 gate->api(), [session = *gate->session()] { return session; },
+                                 [gate](AppSession s) { return gate->setSession(std::move(s)); }));
         ModalOverlay* overlay = ModalOverlay::topmost(gate);
         QVERIFY(overlay);
         auto* sheet = qobject_cast<EditProfileSheet*>(overlay->panel());

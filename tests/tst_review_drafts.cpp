@@ -4,6 +4,7 @@
 #include "macos/pages/logbook_list_model.h"
 #include "macos/pages/logbook_page.h"
 #include "macos/sheets/review_sheet.h"
+#include "macos/shell/shell_actions.h"
 #include "macos/shell/shell_content.h"
 #include "macos/style/theme.h"
 #include "services/review_drafts.h"
@@ -422,8 +423,8 @@ private:
         ReviewWorkbench workbench;
         workbench.drafts = drafts.get();
         auto* sheet = makeReviewSheet(
-            ReviewNavigator::alone(logbook), *api, [] { return QStringLiteral("akses-1"); },
-            workbench);
+            ReviewNavigator::alone(logbook),
+            gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); }), workbench);
         runSheet(sheet, result);
         return sheet;
     }

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +52,7 @@ private slots:
     void failedSignOutOfABackgroundLoadIsShown_data();
     void failedSignOutOfABackgroundLoadIsShown();
     void gradeUsesTheTokenRenewedWhileTheSheetWasOpen();
+    void stateRunsWithoutAView();
 };
 
 void TestShellState::loadsTheCallsOfTheRoleTogether_data() {
@@ -599,6 +601,41 @@ void TestShellState::failedSignOutOfABackgroundLoadIsShown() {
     QCOMPARE(logouts, 2);
 }
 
+// The state alone, with no shell view: it loads, and its actions come out as requests that
+// nothing has to answer; a confirmed sign-out goes to the gate's action.
+void TestShellState::stateRunsWithoutAView() {
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    scriptMentor();
+    makeApi(server->settings());
+    int signOuts = 0;
+    MacosShellState alone(storeSession(UserRole::mentor), *api, [&signOuts]() -> QCoro::Task<void> {
+        ++signOuts;
+        co_return;
+    });
+    awaitTask(alone.refresh());
+    QVERIFY(alone.lastUpdated());
+    QVERIFY(!alone.logbooks().isEmpty());
+
+    QSignalSpy reviews(&alone, &MacosShellState::reviewRequested);
+    QSignalSpy editors(&alone, &MacosShellState::profileEditorRequested);
+    QSignalSpy confirmations(&alone, &MacosShellState::logoutConfirmationRequested);
+    alone.startReviewLogbook(alone.logbooks().at(1));
+    alone.startEditProfile();
+    alone.startConfirmLogout();
+    QCOMPARE(reviews.size(), 1);
+    QCOMPARE(reviews.at(0).at(0).value<WindowsLogbook>().id, alone.logbooks().at(1).id);
+    QCOMPARE(editors.size(), 1);
+    QCOMPARE(confirmations.size(), 1);
+    QCOMPARE(signOuts, 0);
+
+    QSignalSpy saved(&alone, &MacosShellState::gradeSaved);
+    awaitTask(alone.gradeSavedAndClosed());
+    QCOMPARE(saved.size(), 1);
+    awaitTask(alone.signOut());
+    QCOMPARE(signOuts, 1);
+}
+
 QTEST_MAIN(TestShellState)
 // A session renewed while the grading sheet is open (the gate hands the shell the new tokens)
 // is the one the grade goes out with: the old token would be refused, and a second renewal
@@ -617,7 +654,7 @@ void TestShellState::gradeUsesTheTokenRenewedWhileTheSheetWasOpen() {
     QTRY_VERIFY(!state().refreshing());
     QVERIFY(!state().logbooks().isEmpty());
 
-    auto review = captureTask(state().reviewLogbook(state().logbooks().first()));
+    auto review = captureTask(shell->reviewLogbook(state().logbooks().first()));
     ReviewSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = window->findChild<ReviewSheet*>()));
     AppSession renewed = opened;

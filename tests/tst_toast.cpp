@@ -194,7 +194,7 @@ void TestToast::savedGradeShowsTheToast() {
     QTRY_VERIFY(!state().refreshing());
     QVERIFY(!state().logbooks().isEmpty());
 
-    auto review = captureTask(state().reviewLogbook(state().logbooks().first()));
+    auto review = captureTask(shell->reviewLogbook(state().logbooks().first()));
     ReviewSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = window->findChild<ReviewSheet*>()));
     if (save) {

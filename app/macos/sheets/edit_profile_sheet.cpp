@@ -2,8 +2,6 @@
 
 #include "macos/components/buttons.h"
 #include "macos/components/components.h"
-#include "services/api_service.h"
-#include "services/detached_task.h"
 #include "services/errors.h"
 
 #include <QLineEdit>
@@ -48,25 +46,6 @@ QLineEdit* makeProfileInput(const QString& text) {
     input->setMinimumHeight(28);
     input->setTextMargins(4, 0, 4, 0);
     return input;
-}
-
-QCoro::Task<void> saveProfile(std::function<AppSession()> currentSession, QPointer<ApiService> api,
-                              std::function<QCoro::Task<void>(AppSession)> onSessionChanged,
-                              FormFields fields) {
-    if (!api) {
-        throw KestrelError(QStringLiteral("Layanan server tidak tersedia"));
-    }
-    const QString token = currentSession().accessToken.value_or(QString());
-    const HttpReply reply = co_await api->updateProfile(fields, token);
-    // The session as it is now: tokens renewed during the request are the ones kept.
-    AppSession changed = currentSession();
-    changed.user = profileAfterSave(changed.user, reply.data, fields);
-    if (onSessionChanged) {
-        // Started here and finished whenever the gate is done with it, after the sheet has
-        // closed. A failure to store the user shows no message: the shell keeps the user it
-        // has.
-        startDetached(onSessionChanged(std::move(changed)), api.data(), [](std::exception_ptr) {});
-    }
 }
 
 } // namespace
@@ -192,26 +171,12 @@ AppUser profileAfterSave(const AppUser& current, const Json& reply, const FormFi
                             sentValue(Field::division), sentValue(Field::position));
 }
 
-QCoro::Task<void> runProfileEditor(QWidget* context, AppSession session, ApiService& api,
-                                   std::function<QCoro::Task<void>(AppSession)> onSessionChanged) {
-    auto fixed = [session = std::move(session)] { return session; };
-    co_await runProfileEditor(context, std::function<AppSession()>(std::move(fixed)), api,
-                              std::move(onSessionChanged));
-}
-
-QCoro::Task<void> runProfileEditor(QWidget* context, std::function<AppSession()> currentSession,
-                                   ApiService& api,
-                                   std::function<QCoro::Task<void>(AppSession)> onSessionChanged) {
-    if (!context || !currentSession) {
+QCoro::Task<void> runProfileEditor(QWidget* context, AppUser user,
+                                   EditProfileSheetState::SaveAction onSave) {
+    if (!context) {
         co_return;
     }
-    QPointer<ApiService> service(&api);
-    auto onSave = [currentSession, service, onSessionChanged](FormFields fields) {
-        // A plain function handing its copies to the coroutine: the sheet that holds this
-        // action may be gone before the request ends.
-        return saveProfile(currentSession, service, onSessionChanged, std::move(fields));
-    };
-    auto* sheet = new EditProfileSheet(currentSession().user, std::move(onSave));
+    auto* sheet = new EditProfileSheet(std::move(user), std::move(onSave));
     // The editor's result says nothing the shell acts on: a saved change reaches it as a new
     // session.
     co_await runEditingSheet(context, sheet);

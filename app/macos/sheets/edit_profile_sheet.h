@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class ApiService;
 class QLineEdit;
 
 // The state of the profile editor: the texts of its six fields (NIP, field of work and
@@ -81,15 +80,8 @@ private:
 // when the merged user cannot be read.
 AppUser profileAfterSave(const AppUser& current, const Json& reply, const FormFields& sent);
 
-// The shell's `editProfile`: opens the profile editor over `context` for the session's user;
-// a saved change goes to the server with the session's access token, is merged into the user
-// and handed to `onSessionChanged` as a new session with the same tokens. The hand-over is
-// started, not awaited: the sheet closes at once, and a failure to store the user shows no
-// message. Completes when the editor has closed.
-QCoro::Task<void> runProfileEditor(QWidget* context, AppSession session, ApiService& api,
-                                   std::function<QCoro::Task<void>(AppSession)> onSessionChanged);
-// The same, asking `currentSession` at the moment of saving, so that tokens renewed while
-// the sheet was open are the ones used and handed on.
-QCoro::Task<void> runProfileEditor(QWidget* context, std::function<AppSession()> currentSession,
-                                   ApiService& api,
-                                   std::function<QCoro::Task<void>(AppSession)> onSessionChanged);
+// The shell's `editProfile`: opens the profile editor over `context` for `user`; "Simpan"
+// hands the fields to `onSave` (the shell's action, which sends them and hands the new
+// session on). Completes when the editor has closed.
+QCoro::Task<void> runProfileEditor(QWidget* context, AppUser user,
+                                   EditProfileSheetState::SaveAction onSave);

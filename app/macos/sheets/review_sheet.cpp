@@ -8,7 +8,6 @@
 #include "macos/sheets/feedback_bank_manager.h"
 #include "macos/sheets/feedback_bank_popup.h"
 #include "macos/style/palette.h"
-#include "services/api_service.h"
 #include "services/detached_task.h"
 #include "services/errors.h"
 #include "services/feedback_bank.h"
@@ -39,13 +38,6 @@ const EditingSheetFrame reviewFrame{QSize(720, 740), 90, 38, QMargins(22, 16, 22
 
 QColor commentTint(const QWidget* widget) {
     return isDark(widget) ? QColor::fromRgba(0xFF173B31) : QColor::fromRgba(0xFFE6F4EA);
-}
-
-// Sends a grade; the reply's content is not needed: completion means the grade was stored.
-QCoro::Task<void> sendGrade(ApiService& api, QString token, qint64 logbookId, QString grade,
-                            qint64 rating, QString note) {
-    co_await api.gradeLogbook(std::move(token), logbookId, std::move(grade), rating,
-                              std::move(note));
 }
 
 } // namespace
@@ -478,22 +470,16 @@ QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet) {
     co_return saved;
 }
 
-ReviewSheet* makeReviewSheet(ReviewNavigator navigator, ApiService& api,
-                             std::function<QString()> currentToken, ReviewWorkbench workbench) {
-    auto* sheet =
-        new ReviewSheet(std::move(navigator), [&api, currentToken](qint64 logbookId, QString grade,
-                                                                   qint64 rating, QString note) {
-            return sendGrade(api, currentToken(), logbookId, std::move(grade), rating,
-                             std::move(note));
-        });
+ReviewSheet* makeReviewSheet(ReviewNavigator navigator, ReviewSheetState::SaveLogbook onSave,
+                             ReviewWorkbench workbench) {
+    auto* sheet = new ReviewSheet(std::move(navigator), std::move(onSave));
     sheet->setWorkbench(std::move(workbench));
     return sheet;
 }
 
-QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
-                                 std::function<QString()> currentToken) {
-    ReviewSheet* sheet =
-        makeReviewSheet(ReviewNavigator::alone(logbook), api, std::move(currentToken));
+QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook,
+                                 ReviewSheetState::SaveLogbook onSave) {
+    ReviewSheet* sheet = makeReviewSheet(ReviewNavigator::alone(logbook), std::move(onSave));
     const bool saved = co_await runReviewSheet(context, sheet);
     co_return saved;
 }

@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class ApiService;
 class FeedbackBank;
 class ReviewDraftStore;
 class IconButton;
@@ -134,15 +133,14 @@ private:
 // stored grade, false otherwise.
 QCoro::Task<bool> runReviewSheet(QWidget* context, ReviewSheet* sheet);
 
-// The grading sheet on the navigator's current logbook, saving through
-// ApiService::gradeLogbook with the access token `currentToken` gives at the moment of saving
-// (a token renewed while the sheet was open is the one sent).
-ReviewSheet* makeReviewSheet(ReviewNavigator navigator, ApiService& api,
-                             std::function<QString()> currentToken, ReviewWorkbench workbench = {});
+// The grading sheet on the navigator's current logbook, saving through `onSave` (the shell's
+// action, see gradeSaveAction), with the account's workbench.
+ReviewSheet* makeReviewSheet(ReviewNavigator navigator, ReviewSheetState::SaveLogbook onSave,
+                             ReviewWorkbench workbench = {});
 
 // The shell's `reviewLogbook` up to its result for one logbook: opens the grading sheet for
 // `logbook` alone over `context` (see makeReviewSheet), and completes with true when the grade
 // was stored (the shell then shows the toast and reloads) and false when the sheet was closed
 // without saving.
-QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook, ApiService& api,
-                                 std::function<QString()> currentToken);
+QCoro::Task<bool> runReviewSheet(QWidget* context, WindowsLogbook logbook,
+                                 ReviewSheetState::SaveLogbook onSave);

@@ -1,20 +1,28 @@
 #include "macos/shell/shell.h"
 
 #include "macos/components/components.h"
+#include "macos/overlays/dialogs.h"
+#include "macos/sheets/edit_profile_sheet.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/shell/logbook_attention.h"
+#include "macos/shell/shell_actions.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_export.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
 #include "macos/shell/shell_toolbar.h"
+#include "macos/style/accessibility_settings.h"
 
 #include "platform/desktop_notifier.h"
 #include "platform/window_manager.h"
 #include "services/detached_task.h"
+#include "services/feedback_bank.h"
+#include "services/review_drafts.h"
 #include "services/seen_logbooks.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSettings>
 #include <QSplitter>
@@ -47,11 +55,11 @@ protected:
 
 MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
                        SessionChanged onSessionChanged, QWidget* parent)
-    : QWidget(parent), sidebarWidth_(ShellSidebar::startWidth) {
-    state_ = new MacosShellState(std::move(session), api, std::move(onLogout),
-                                 std::move(onSessionChanged), this, this);
+    : QWidget(parent), api_(api), onSessionChanged_(std::move(onSessionChanged)),
+      sidebarWidth_(ShellSidebar::startWidth) {
+    state_ = new MacosShellState(std::move(session), api, std::move(onLogout), this);
     MacosShellState* state = state_;
-    export_ = new ShellExport(*state_, state_);
+    export_ = new ShellExport(*state_, this, state_);
     connect(state_, &MacosShellState::pageInputsChanged, this,
             [this](PageInputs inputs) { invalidatePages(inputs); });
 
@@ -123,6 +131,19 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     connect(state_, &MacosShellState::gradeSaved, this, [this] { showToast(); });
     connect(state_, &MacosShellState::toastRequested, this,
             [this](const QString& message) { showToast(message); });
+    connect(state_, &MacosShellState::reviewRequested, this, &MacosShell::startReviewLogbook);
+    connect(state_, &MacosShellState::profileEditorRequested, this,
+            [this] { startDetached(editProfile(), this); });
+    connect(state_, &MacosShellState::logoutConfirmationRequested, this,
+            [this] { startDetached(confirmLogout(), this); });
+    // Back in front, the accessibility settings may have changed meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState applicationState) {
+                if (applicationState == Qt::ApplicationActive && state_->started()) {
+                    MacosAccessibilitySettings& settings = MacosAccessibilityScope::of(this);
+                    startDetached(settings.refresh(), &settings);
+                }
+            });
     connect(export_, &ShellExport::exported, this, [this](const QString& path) {
         showToast(QStringLiteral("Ekspor selesai"),
                   {QStringLiteral("Tampilkan di folder"),
@@ -203,6 +224,83 @@ void MacosShell::setSession(const AppSession& session) {
 
 const AppSession& MacosShell::session() const {
     return state_->session();
+}
+
+// ---- Sheets and dialogs
+
+QCoro::Task<void> MacosShell::reviewLogbook(WindowsLogbook logbook) {
+    QPointer<MacosShell> self(this);
+    co_await state_->loadWorkbench();
+    if (!self) {
+        co_return;
+    }
+    MacosShellState* state = state_;
+    QPointer<MacosShellState> watched(state);
+    // The token is read when the grade is sent, so one renewed while the sheet was open is used.
+    const QString opened = state->token();
+    auto currentToken = [watched, opened] { return watched ? watched->token() : opened; };
+    ReviewWorkbench workbench;
+    workbench.drafts = state->drafts();
+    workbench.bank = state->feedbackBank();
+    workbench.showToast = [self](const QString& message) {
+        if (self) {
+            self->showToast(message);
+        }
+    };
+    auto* sheet =
+        makeReviewSheet(ReviewNavigator::within(state->listedLogbooks(), logbook),
+                        gradeSaveAction(api_, std::move(currentToken)), std::move(workbench));
+    // The sheet follows the list as the page shows it: after a load, a search or a chip.
+    ReviewSheetState* review = sheet->state();
+    const auto follow = [watched, review] {
+        if (watched) {
+            review->updateList(watched->listedLogbooks(), watched->logbooks());
+        }
+    };
+    connect(state, &MacosShellState::dataChanged, review, follow);
+    connect(state, &MacosShellState::searchTextChanged, review, follow);
+    connect(state, &MacosShellState::logbookFilterChanged, review, follow);
+    // "Simpan & berikutnya": the sheet stays on the next logbook while the data reloads.
+    connect(review, &ReviewSheetState::savedAndAdvanced, state,
+            &MacosShellState::gradeSavedAndAdvanced);
+    const bool saved = co_await runReviewSheet(this, sheet);
+    if (!self || !saved) {
+        co_return;
+    }
+    co_await self->state_->gradeSavedAndClosed();
+}
+
+QCoro::Task<void> MacosShell::editProfile() {
+    // The editor reads the session when it saves, so tokens renewed while it was open are the
+    // ones handed back to the gate.
+    QPointer<MacosShellState> state(state_);
+    const AppSession opened = state_->session();
+    auto currentSession = [state, opened] { return state ? state->session() : opened; };
+    co_await runProfileEditor(
+        this, opened.user, profileSaveAction(api_, std::move(currentSession), onSessionChanged_));
+}
+
+QCoro::Task<void> MacosShell::confirmLogout() {
+    QPointer<MacosShell> self(this);
+    const qsizetype draftCount = co_await state_->draftsLostBySignOut();
+    if (!self) {
+        co_return;
+    }
+    const std::optional<bool> answer = co_await showConfirmation(this, draftCount);
+    // Closed any other way than with "Keluar": the user stays signed in.
+    if (self && answer.value_or(false)) {
+        co_await self->state_->signOut();
+    }
+}
+
+void MacosShell::startReviewLogbook(const WindowsLogbook& logbook) {
+    // The reload after a saved grade may sign out, and that may fail like any load's.
+    startDetached(reviewLogbook(logbook), this,
+                  [state = QPointer<MacosShellState>(state_)](std::exception_ptr failure) {
+                      if (state) {
+                          state->showFailure(failure);
+                      }
+                  });
 }
 
 bool MacosShell::sidebarShown() const {

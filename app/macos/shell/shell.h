@@ -3,6 +3,7 @@
 #include "macos/overlays/toast.h"
 #include "macos/shell/shell_pages.h"
 #include "services/session_service.h"
+#include "windows/windows_models.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -66,6 +67,18 @@ public:
     // Whether the sidebar is on screen now (its toggle and the window's width decide).
     bool sidebarShown() const;
 
+    // --- The sheets and dialogs of the workspace, opened over the window on the state's
+    // requests (and by tests directly).
+    // The review sheet on `logbook`, moving through the listed logbooks and following them
+    // while it is open, saving through the shell's grade action with the drafts and the bank
+    // of the account. A saved grade is announced and reloads: after "Simpan penilaian" once
+    // the sheet has closed, after "Simpan & berikutnya" at once.
+    QCoro::Task<void> reviewLogbook(WindowsLogbook logbook);
+    // The profile editor; a saved change reaches the gate through its session hand-over.
+    QCoro::Task<void> editProfile();
+    // Asks for confirmation (saying how many drafts go) and signs out only on "Keluar".
+    QCoro::Task<void> confirmLogout();
+
     // The export and print commands of the list on screen.
     ShellExport& exporter() const { return *export_; }
 
@@ -109,6 +122,12 @@ private:
     // logbooks still waiting for a grade.
     void showPendingLogbooks();
 
+    // The three actions started on the state's requests. A failure the review ends with (its
+    // reload's sign-out) is shown like a failed load's.
+    void startReviewLogbook(const WindowsLogbook& logbook);
+
+    ApiService& api_;
+    SessionChanged onSessionChanged_;
     MacosShellState* state_;
     ShellExport* export_;
     QWidget* body_;

@@ -111,8 +111,9 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     return table;
 }
 
-ShellExport::ShellExport(MacosShellState& state, QObject* parent)
-    : QObject(parent), state_(state), choosePath_(chooseWithDialog), reveal_(revealInFolder) {
+ShellExport::ShellExport(MacosShellState& state, QWidget* view, QObject* parent)
+    : QObject(parent), state_(state), view_(view), choosePath_(chooseWithDialog),
+      reveal_(revealInFolder) {
     connect(&state_, &MacosShellState::pageChanged, this, &ShellExport::availabilityChanged);
     connect(&state_, &MacosShellState::loadStateChanged, this, &ShellExport::availabilityChanged);
 }
@@ -121,7 +122,7 @@ bool ShellExport::available() const {
     if (busy_ || state_.loading() || state_.errorMessage() || !exportTableFor(state_)) {
         return false;
     }
-    return ModalOverlay::topmost(state_.view()) == nullptr;
+    return ModalOverlay::topmost(view_.data()) == nullptr;
 }
 
 QString ShellExport::proposedPath() const {
@@ -148,7 +149,7 @@ QCoro::Task<void> ShellExport::exportList() {
     }
     QPointer<ShellExport> self(this);
     setBusy(true);
-    const QString path = co_await choosePath_(state_.view(), proposedPath());
+    const QString path = co_await choosePath_(view_.data(), proposedPath());
     if (!self) {
         co_return;
     }
@@ -171,7 +172,7 @@ QCoro::Task<void> ShellExport::exportListTo(QString path) {
     QSettings().setValue(folderKey, QFileInfo(path).absolutePath());
 
     QPointer<ShellExport> self(this);
-    QPointer<QWidget> view = state_.view();
+    QPointer<QWidget> view = view_.data();
     setBusy(true);
     // The writer gets its own copy of the table: the shell may load new data meanwhile.
     QFuture<std::optional<QString>> writing =
@@ -208,7 +209,7 @@ QCoro::Task<void> ShellExport::exportListTo(QString path) {
 
 QCoro::Task<void> ShellExport::printList() {
     const std::optional<ExportTable> table = exportTableFor(state_);
-    QPointer<QWidget> view = state_.view();
+    QPointer<QWidget> view = view_.data();
     if (!table || !available() || !view) {
         co_return;
     }

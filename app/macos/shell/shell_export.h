@@ -35,7 +35,8 @@ public:
 
     static constexpr int progressDelayMs = 500;
 
-    explicit ShellExport(MacosShellState& state, QObject* parent = nullptr);
+    // `view` anchors the save dialog and the progress; it is the shell's.
+    ShellExport(MacosShellState& state, QWidget* view, QObject* parent = nullptr);
 
     // Whether the commands can run now: a page with something to export, no sheet or alert
     // open over the shell, no export running.
@@ -69,6 +70,7 @@ private:
     void setBusy(bool busy);
 
     MacosShellState& state_;
+    QPointer<QWidget> view_;
     ChoosePath choosePath_;
     Reveal reveal_;
     bool busy_ = false;

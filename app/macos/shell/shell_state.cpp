@@ -1,11 +1,6 @@
 #include "macos/shell/shell_state.h"
 
 #include "macos/common/request_error_message.h"
-#include "macos/overlays/dialogs.h"
-#include "macos/pages/profile_page.h"
-#include "macos/sheets/edit_profile_sheet.h"
-#include "macos/sheets/review_sheet.h"
-#include "macos/style/accessibility_settings.h"
 #include "services/api_service.h"
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
@@ -87,9 +82,8 @@ const QString loadFailurePrefix = QStringLiteral("Data gagal dimuat: ");
 } // namespace
 
 MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onLogout,
-                                 SessionChanged onSessionChanged, QWidget* view, QObject* parent)
+                                 QObject* parent)
     : QObject(parent), session_(std::move(session)), api_(api), onLogout_(std::move(onLogout)),
-      onSessionChanged_(std::move(onSessionChanged)), view_(view),
       destinations_(destinationsFor(session_.user.role)) {
     if (session_.user.role == UserRole::mentor) {
         drafts_ = new ReviewDraftStore(session_.user.id, {}, this);
@@ -324,10 +318,6 @@ void MacosShellState::applicationStateChanged(Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) {
         return;
     }
-    if (view_) {
-        MacosAccessibilitySettings& settings = MacosAccessibilityScope::of(view_);
-        startDetached(settings.refresh(), &settings);
-    }
     startRefresh(true);
 }
 
@@ -433,105 +423,32 @@ void MacosShellState::toggleSidebar() {
 
 // ---- Actions
 
-QCoro::Task<void> MacosShellState::reviewLogbook(WindowsLogbook logbook) {
+void MacosShellState::startReviewLogbook(WindowsLogbook logbook) {
+    emit reviewRequested(logbook);
+}
+
+void MacosShellState::startEditProfile() {
+    emit profileEditorRequested();
+}
+
+void MacosShellState::startConfirmLogout() {
+    emit logoutConfirmationRequested();
+}
+
+QCoro::Task<void> MacosShellState::loadWorkbench() {
     QPointer<MacosShellState> self(this);
-    QWidget* context = view_;
-    if (!context) {
-        co_return;
-    }
-    // A draft typed in an earlier run is shown in the sheet it was typed in; the bank is
-    // at hand at once.
     if (drafts_) {
         co_await drafts_->load();
-        if (self && self->bank_) {
-            co_await self->bank_->load();
-        }
-        if (!self || !view_) {
-            co_return;
-        }
     }
-    // The token is read when the grade is sent, so one renewed while the sheet was open is used.
-    const QString opened = token();
-    std::function<QString()> currentToken = [self, opened] {
-        return self ? self->token() : opened;
-    };
-    ReviewWorkbench workbench;
-    workbench.drafts = drafts_;
-    workbench.bank = bank_;
-    workbench.showToast = [self](const QString& message) {
-        if (self) {
-            emit self->toastRequested(message);
-        }
-    };
-    auto* sheet = makeReviewSheet(ReviewNavigator::within(listedLogbooks(), logbook), api_,
-                                  std::move(currentToken), std::move(workbench));
-    // The sheet follows the list as the page shows it: after a load, a search or a chip.
-    ReviewSheetState* review = sheet->state();
-    const auto follow = [self, review] {
-        if (self) {
-            review->updateList(self->listedLogbooks(), self->logbooks());
-        }
-    };
-    connect(this, &MacosShellState::dataChanged, review, follow);
-    connect(this, &MacosShellState::searchTextChanged, review, follow);
-    connect(this, &MacosShellState::logbookFilterChanged, review, follow);
-    // "Simpan & berikutnya": the sheet stays on the next logbook while the data reloads.
-    connect(review, &ReviewSheetState::savedAndAdvanced, this, [this] {
-        emit gradeSaved();
-        reloadAfterGrade();
-    });
-    const bool saved = co_await runReviewSheet(context, sheet);
-    if (!self || !saved) {
-        co_return;
+    if (self && self->bank_) {
+        co_await self->bank_->load();
     }
+}
+
+void MacosShellState::gradeSavedAndAdvanced() {
     emit gradeSaved();
-    co_await refresh();
-}
-
-QCoro::Task<void> MacosShellState::editProfile() {
-    QWidget* context = view_;
-    if (!context) {
-        co_return;
-    }
-    // The editor reads the session when it saves, so tokens renewed while it was open are the
-    // ones handed back to the gate.
-    QPointer<MacosShellState> self(this);
-    AppSession opened = session_;
-    std::function<AppSession()> current = [self, opened] { return self ? self->session_ : opened; };
-    co_await runProfileEditor(context, std::move(current), api_, onSessionChanged_);
-}
-
-QCoro::Task<void> MacosShellState::confirmLogout() {
-    QWidget* context = view_;
-    if (!context) {
-        co_return;
-    }
-    QPointer<MacosShellState> self(this);
-    const Logout onLogout = onLogout_;
-    // The drafts go with a sign-out (not with an expired session): the alert says how many.
-    QPointer<ReviewDraftStore> drafts = drafts_;
-    if (drafts) {
-        co_await drafts->load();
-    }
-    const qsizetype draftCount = drafts ? drafts->count() : 0;
-    const std::optional<bool> answer =
-        co_await showConfirmation(self ? self->view_.data() : nullptr, draftCount);
-    // Closed any other way than with "Keluar": the user stays signed in.
-    if (answer.value_or(false)) {
-        if (drafts) {
-            drafts->removeAll();
-        }
-        co_await onLogout();
-    }
-}
-
-void MacosShellState::startReviewLogbook(WindowsLogbook logbook) {
-    // The reload after a saved grade may sign out, and that may fail like any load's.
-    startDetached(reviewLogbook(std::move(logbook)), this,
-                  [this](std::exception_ptr failure) { showFailure(failure); });
-}
-
-void MacosShellState::reloadAfterGrade() {
+    // A load that is running may have been answered before the grade was stored, so one more
+    // follows it.
     if (refreshing_) {
         reloadAfterLoad_ = true;
         return;
@@ -539,10 +456,25 @@ void MacosShellState::reloadAfterGrade() {
     startRefresh();
 }
 
-void MacosShellState::startEditProfile() {
-    startDetached(editProfile(), this);
+QCoro::Task<void> MacosShellState::gradeSavedAndClosed() {
+    emit gradeSaved();
+    co_await refresh();
 }
 
-void MacosShellState::startConfirmLogout() {
-    startDetached(confirmLogout(), this);
+QCoro::Task<qsizetype> MacosShellState::draftsLostBySignOut() {
+    QPointer<ReviewDraftStore> drafts = drafts_;
+    if (!drafts) {
+        co_return 0;
+    }
+    co_await drafts->load();
+    co_return drafts ? drafts->count() : 0;
+}
+
+QCoro::Task<void> MacosShellState::signOut() {
+    if (drafts_) {
+        drafts_->removeAll();
+    }
+    // The shell goes with the sign-out: the gate's action is held here, not in the state.
+    const Logout onLogout = onLogout_;
+    co_await onLogout();
 }

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -37,14 +36,11 @@ class MacosShellState : public QObject {
     Q_OBJECT
 public:
     using Logout = std::function<QCoro::Task<void>()>;
-    using SessionChanged = std::function<QCoro::Task<void>(AppSession)>;
 
     static constexpr int refreshIntervalMs = 60'000;
 
-    // `view` anchors the dialogs and sheets the shell opens; it must lie inside a
-    // MacosAccessibilityScope when those are used.
     MacosShellState(AppSession session, ApiService& api, Logout onLogout,
-                    SessionChanged onSessionChanged, QWidget* view, QObject* parent = nullptr);
+                    QObject* parent = nullptr);
     ~MacosShellState() override;
 
     // When the shell is first shown: follows the application's activation, starts the first
@@ -137,22 +133,30 @@ public:
     void setSidebarOpen(bool open);
     void toggleSidebar();
 
-    // --- Actions
-    // Opens the review sheet on `logbook`, moving through the listed logbooks and following
-    // them while it is open. A saved grade is announced (gradeSaved) and reloads: after
-    // "Simpan penilaian" once the sheet has closed, after "Simpan & berikutnya" at once.
-    QCoro::Task<void> reviewLogbook(WindowsLogbook logbook);
-    // Opens the profile editor; a saved change reaches the gate through onSessionChanged.
-    QCoro::Task<void> editProfile();
-    // Asks for confirmation and signs out only on "Keluar".
-    QCoro::Task<void> confirmLogout();
-    // The same three started without awaiting them, for buttons, pages and menu items. A
-    // failure the review ends with (its reload's sign-out) is shown like a failed load's;
-    // any other failure is a fault of the program and reported.
+    // --- Actions: the sheets and dialogs are the view's; the state asks for them
+    // (reviewRequested, profileEditorRequested, logoutConfirmationRequested) and the view
+    // hands their outcome back.
     void startReviewLogbook(WindowsLogbook logbook);
     void startEditProfile();
     void startConfirmLogout();
-    QWidget* view() const { return view_; }
+    // The account's drafts and feedback bank read from disk, so that the review sheet shows a
+    // draft typed in an earlier run and the bank is at hand at once (nothing to read for
+    // other roles).
+    QCoro::Task<void> loadWorkbench();
+    // The server accepted a grade with "Simpan & berikutnya": announced (gradeSaved), and the
+    // data reloads at once (after the load running now) while the sheet stays open.
+    void gradeSavedAndAdvanced();
+    // The server accepted a grade with "Simpan penilaian" and the sheet has closed: announced
+    // and reloaded; completes when the load has.
+    QCoro::Task<void> gradeSavedAndClosed();
+    // How many drafts a sign-out deletes (the drafts go with a sign-out, not with an expired
+    // session); the confirmation says so.
+    QCoro::Task<qsizetype> draftsLostBySignOut();
+    // The confirmed sign-out: the drafts go, then the gate signs out.
+    QCoro::Task<void> signOut();
+    // Shows in place of the page a failure an action or a load passed on (the sign-out after
+    // a rejected token failed): the user is still signed in, and "Coba lagi" tries again.
+    void showFailure(std::exception_ptr failure);
 
     // --- The grading workbench of a mentor (absent for other roles): what was typed into the
     // review sheet and not yet saved, kept until it is saved or discarded, and the account's
@@ -181,13 +185,13 @@ signals:
     void gradeSaved();
     // Something else to confirm with the toast ("Komentar disimpan ke bank").
     void toastRequested(const QString& message);
+    // Requests to the view: the review sheet on `logbook` (moving through the listed
+    // logbooks), the profile editor, the sign-out confirmation.
+    void reviewRequested(const WindowsLogbook& logbook);
+    void profileEditorRequested();
+    void logoutConfirmationRequested();
 
 private:
-    // The load after a grade saved with "Simpan & berikutnya". A load that is running may
-    // have been answered before the grade was stored, so one more follows it.
-    void reloadAfterGrade();
-    // Shows a failure that a load passed on (its sign-out failed) in place of the page.
-    void showFailure(std::exception_ptr failure);
     // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
     // when next shown.
     void invalidatePages(PageInputs inputs) { emit pageInputsChanged(inputs); }
@@ -195,8 +199,6 @@ private:
     AppSession session_;
     ApiService& api_;
     Logout onLogout_;
-    SessionChanged onSessionChanged_;
-    QPointer<QWidget> view_;
     QList<Destination> destinations_;
 
     bool started_ = false;
