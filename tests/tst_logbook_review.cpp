@@ -11,6 +11,7 @@
 #include "services/api_service.h"
 #include "support/session_fixture.h"
 #include "support/test_server.h"
+#include "support/test_support.h"
 #include "support/widget_lookup.h"
 
 #include <QAccessible>
@@ -586,7 +587,7 @@ private slots:
         } else {
             QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, 10));
             // The sheet stays open: only its own buttons close it.
-            QTest::qWait(20);
+            deliverPostedEvents();
             QVERIFY(!*result);
             QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         }
