@@ -1,3 +1,4 @@
+#include "macos/common/text_format.h"
 #include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/components/spinner.h"
@@ -10,6 +11,7 @@
 #include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_menus.h"
+#include "macos/shell/shell_offline_bar.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_toolbar.h"
 #include "support/shell_fixture.h"
@@ -53,6 +55,8 @@ private slots:
     void failedSignOutOfABackgroundLoadIsShown();
     void gradeUsesTheTokenRenewedWhileTheSheetWasOpen();
     void stateRunsWithoutAView();
+    void unreachableServerKeepsThePage_data();
+    void unreachableServerKeepsThePage();
 };
 
 void TestShellState::loadsTheCallsOfTheRoleTogether_data() {
@@ -218,8 +222,9 @@ void TestShellState::failedSilentLoadReplacesThePage() {
     QTRY_VERIFY(!state().refreshing());
     const QDateTime loadedAt = *state().lastUpdated();
 
+    // A refusal (a 4xx): the server answered, so it is not the network.
     server->on("GET", summaryPath,
-               ScriptedReply::json(503, R"({"message":"Server sedang sibuk."})").after(100ms));
+               ScriptedReply::json(429, R"({"message":"Server sedang sibuk."})").after(100ms));
     auto load = state().refresh(true);
     QVERIFY(!state().loading());
     QVERIFY(qobject_cast<PageColumn*>(shell->content()->current()));
@@ -250,14 +255,11 @@ void TestShellState::failureMessages_data() {
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<QString>("message");
     QTest::newRow("the server's message")
-        << 500 << QByteArray(R"({"message":"Terjadi kesalahan server."})") << 0
-        << QStringLiteral("Terjadi kesalahan server.");
+        << 400 << QByteArray(R"({"message":"Permintaan tidak valid."})") << 0
+        << QStringLiteral("Permintaan tidak valid.");
     QTest::newRow("forbidden is not a sign-out")
         << 403 << QByteArray(R"({"message":"Akses ditolak."})") << 0
         << QStringLiteral("Akses ditolak.");
-    QTest::newRow("time-out") << 200 << summaryBody() << 2000
-                              << QStringLiteral(
-                                     "Server tidak merespons. Periksa koneksi lalu coba lagi.");
 }
 
 void TestShellState::failureMessages() {
@@ -317,7 +319,7 @@ void TestShellState::failedCallStoresNothing() {
             compactJson(Json{{"message", utf8Text(QStringLiteral("Gagal: ") + failures[path])}});
         // The logbooks (first in order) fail last.
         const auto delay = path == logbooksPath && failing.size() > 1 ? 300ms : 0ms;
-        server->on("GET", path, ScriptedReply::json(500, reply).after(delay));
+        server->on("GET", path, ScriptedReply::json(422, reply).after(delay));
     }
     awaitTask(state().refresh());
 
@@ -634,6 +636,72 @@ void TestShellState::stateRunsWithoutAView() {
     QCOMPARE(saved.size(), 1);
     awaitTask(alone.signOut());
     QCOMPARE(signOuts, 1);
+}
+
+void TestShellState::unreachableServerKeepsThePage_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("a 503") << 503 << 0;
+    QTest::newRow("a 500") << 500 << 0;
+    QTest::newRow("time-out") << 200 << 2000;
+}
+
+// A load that cannot reach the server keeps the data on screen under the offline bar, signs
+// nothing out, tries again on its own with a growing wait, and the first load that succeeds
+// ends it.
+void TestShellState::unreachableServerKeepsThePage() {
+    QFETCH(int, status);
+    QFETCH(int, delayMs);
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody()));
+    makeApi(server->settings(), HttpTimeouts{2000ms, 300ms});
+    makeShell(storeSession(UserRole::admin));
+    QTRY_VERIFY(state().lastUpdated());
+    QTRY_VERIFY(!state().refreshing());
+    const QDateTime loadedAt = *state().lastUpdated();
+    QVERIFY(shell->offlineBar()->isHidden());
+    QVERIFY(!state().retryTimer());
+
+    server->on("GET", summaryPath,
+               ScriptedReply::json(status, R"({"message":"Server sedang sibuk."})")
+                   .after(std::chrono::milliseconds(delayMs)));
+    // "Muat ulang" while offline-to-be: the page stays on screen throughout.
+    awaitTask(state().refresh());
+    QVERIFY(state().offline());
+    QVERIFY(!state().errorMessage());
+    QCOMPARE(logouts, 0);
+    QCOMPARE(state().lastUpdated(), std::optional<QDateTime>(loadedAt));
+    QCOMPARE(state().summary().value("total_participants", 0), 42);
+    QVERIFY(qobject_cast<PageColumn*>(shell->content()->current()));
+    QVERIFY(shell->offlineBar()->isVisible());
+    QCOMPARE(shell->offlineBar()->message(),
+             QStringLiteral("Tidak ada koneksi ke server. Data terakhir: ") +
+                 dayMonthClock(loadedAt));
+
+    // The tries of their own: 30 s, then twice as long each time up to 5 minutes; the
+    // 60-second ticks wait meanwhile.
+    QVERIFY(state().retryTimer()->isActive());
+    QCOMPARE(state().retryTimer()->interval(), 30'000);
+    const qsizetype before = server->requests().size();
+    state().refreshTimerTick();
+    QVERIFY(!state().refreshing());
+    for (const int expected : {60'000, 120'000, 240'000, 300'000, 300'000}) {
+        awaitTask(state().refresh());
+        QVERIFY(!state().loading());
+        QCOMPARE(state().retryTimer()->interval(), expected);
+    }
+    QCOMPARE(server->requests().size(), before + 5);
+
+    // "Coba lagi" on the bar: the server answers again, and the bar goes.
+    server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody(43)));
+    QTest::mouseClick(shell->offlineBar()->retryButton(), Qt::LeftButton);
+    QVERIFY(!state().loading());
+    QTRY_VERIFY(!state().refreshing());
+    QVERIFY(!state().offline());
+    QVERIFY(!state().retryTimer()->isActive());
+    QVERIFY(shell->offlineBar()->isHidden());
+    QCOMPARE(state().summary().value("total_participants", 0), 43);
 }
 
 QTEST_MAIN(TestShellState)

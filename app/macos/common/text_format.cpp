@@ -68,6 +68,12 @@ QString shortDate(const QString& text) {
            months[static_cast<std::size_t>(date.month() - 1)];
 }
 
+QString dayMonthClock(const QDateTime& moment) {
+    const QDateTime local = moment.toLocalTime();
+    return shortDate(local.date().toString(Qt::ISODate)) + QLatin1Char(' ') +
+           local.toString(QStringLiteral("HH:mm"));
+}
+
 QString gradeLabel(const QString& code) {
     if (code == u"A") {
         return QStringLiteral("Baik Sekali");

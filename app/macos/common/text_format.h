@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -23,8 +24,12 @@ QString clockFromMinutes(int minutes);
 // (year-month-day, optionally followed by a time) comes back unchanged.
 QString shortDate(const QString& text);
 
+// A moment as the day, the short month and the clock: "17 Des 10:30" (local time).
+QString dayMonthClock(const QDateTime& moment);
+
 // The label of a grade code: "A" gives "Baik Sekali", "B" "Baik", "C" "Cukup", "D" "Kurang",
 // "E" "Tidak mengirim logbook"; any other text is returned unchanged.
+
 QString gradeLabel(const QString& code);
 
 // A rating with one decimal: "4.5", "4.0".

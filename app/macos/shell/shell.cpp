@@ -9,6 +9,7 @@
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_export.h"
 #include "macos/shell/shell_menus.h"
+#include "macos/shell/shell_offline_bar.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
 #include "macos/shell/shell_toolbar.h"
@@ -80,7 +81,10 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     mainLayout->setSpacing(0);
     toolbar_ = new ShellToolbar([state] { state->startRefresh(); });
     content_ = new ShellContent([state] { state->startRefresh(); });
+    offlineBar_ = new ShellOfflineBar([state] { state->startRefresh(); });
+    offlineBar_->hide();
     mainLayout->addWidget(toolbar_);
+    mainLayout->addWidget(offlineBar_);
     mainLayout->addWidget(content_, 1);
 
     splitter_ = new ShellSplitter(Qt::Horizontal);
@@ -123,8 +127,14 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     });
     connect(state_, &MacosShellState::pageChanged, this, &MacosShell::renderPage);
     connect(state_, &MacosShellState::loadStateChanged, this, &MacosShell::renderContent);
-    connect(state_, &MacosShellState::dataChanged, this,
-            [this] { content_->setUpdatedAt(state_->lastUpdated()); });
+    connect(state_, &MacosShellState::dataChanged, this, [this] {
+        content_->setUpdatedAt(state_->lastUpdated());
+        offlineBar_->setDataTime(state_->lastUpdated());
+    });
+    connect(state_, &MacosShellState::offlineChanged, this, [this](bool offline) {
+        offlineBar_->setDataTime(state_->lastUpdated());
+        offlineBar_->setVisible(offline);
+    });
     connect(state_, &MacosShellState::sessionChanged, this,
             [this] { sidebar_->setUser(state_->user()); });
     connect(state_, &MacosShellState::sidebarOpenChanged, this, &MacosShell::applySidebar);
@@ -160,6 +170,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
         connect(state_, &MacosShellState::dataChanged, this, &MacosShell::followLogbooks);
     }
 
+    offlineBar_->setVisible(state_->offline());
     renderPage();
     applyMinimumWidth();
 }

@@ -22,6 +22,7 @@ class LogbookAttention;
 class SeenLogbookStore;
 class ShellContent;
 class ShellExport;
+class ShellOfflineBar;
 class ShellPlatformMenu;
 class ShellSidebar;
 class ShellToolbar;
@@ -61,6 +62,8 @@ public:
     ShellSidebar* sidebar() const { return sidebar_; }
     ShellToolbar* toolbar() const { return toolbar_; }
     ShellContent* content() const { return content_; }
+    // "Tidak ada koneksi ke server." under the toolbar; hidden while the server answers.
+    ShellOfflineBar* offlineBar() const { return offlineBar_; }
     QSplitter* splitter() const { return splitter_; }
     // The view below the menu bar that holds the window's key bindings.
     QWidget* body() const { return body_; }
@@ -136,6 +139,7 @@ private:
     ShellSidebar* sidebar_;
     ShellToolbar* toolbar_;
     ShellContent* content_;
+    ShellOfflineBar* offlineBar_;
     int sidebarWidth_;
     bool shownOnce_ = false;
     ToastState::Scheduler toastScheduler_;

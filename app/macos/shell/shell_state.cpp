@@ -5,12 +5,15 @@
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
 #include "services/http_client.h"
+#include "services/reachability.h"
 #include "services/review_drafts.h"
 #include "windows/windows_search.h"
 
 #include <QGuiApplication>
+#include <QNetworkInformation>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -78,6 +81,24 @@ void throwFirstFailure(std::initializer_list<const SettledCall*> calls) {
 }
 
 const QString loadFailurePrefix = QStringLiteral("Data gagal dimuat: ");
+
+// Calls `back` on `context`'s thread whenever the system says the network is reachable again,
+// where the platform can tell (a backend of QNetworkInformation); elsewhere the timed tries
+// are all there is.
+void followNetworkReachability(QObject* context, std::function<void()> back) {
+    static const bool loaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    QNetworkInformation* information = loaded ? QNetworkInformation::instance() : nullptr;
+    if (!information) {
+        return;
+    }
+    QObject::connect(information, &QNetworkInformation::reachabilityChanged, context,
+                     [back = std::move(back)](QNetworkInformation::Reachability reachability) {
+                         if (reachability == QNetworkInformation::Reachability::Online) {
+                             back();
+                         }
+                     });
+}
 
 } // namespace
 
@@ -175,7 +196,8 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     QPointer<MacosShellState> self(this);
     refreshing_ = true;
     errorMessage_.reset();
-    if (!silent) {
+    // Offline, the pages keep the data on screen while the server is tried again.
+    if (!silent && !offline_) {
         loading_ = true;
     }
     emit loadStateChanged();
@@ -282,8 +304,12 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
         } catch (...) {
             signOutFailure = std::current_exception();
         }
+    } else if (failure && serverUnreachable(failure)) {
+        noteUnreachable();
     } else if (failure) {
         errorMessage_ = failureMessage(failure, loadFailurePrefix);
+    } else {
+        noteReachable();
     }
 
     if (self) {
@@ -309,7 +335,8 @@ void MacosShellState::showFailure(std::exception_ptr failure) {
 }
 
 void MacosShellState::refreshTimerTick() {
-    if (!refreshing_) {
+    // Offline, the tries of their own replace the ticks.
+    if (!refreshing_ && !offline_) {
         startRefresh(true);
     }
 }
@@ -319,6 +346,67 @@ void MacosShellState::applicationStateChanged(Qt::ApplicationState state) {
         return;
     }
     startRefresh(true);
+}
+
+// ---- Offline
+
+void MacosShellState::startOffline() {
+    loading_ = false;
+    noteUnreachable();
+    emit loadStateChanged();
+}
+
+void MacosShellState::showStoredRecords(QList<WindowsLogbook> logbooks,
+                                        QList<WindowsParticipant> participants,
+                                        QList<WindowsAttendanceTrend> attendanceTrend,
+                                        QList<InternshipMentor> mentors, Json summary,
+                                        QDateTime loadedAt) {
+    logbooks_ = std::move(logbooks);
+    participants_ = std::move(participants);
+    attendanceTrend_ = std::move(attendanceTrend);
+    mentors_ = std::move(mentors);
+    summary_ = std::move(summary);
+    lastUpdated_ = std::move(loadedAt);
+    invalidatePages(PageInput::data);
+    emit dataChanged();
+}
+
+void MacosShellState::noteUnreachable() {
+    if (!retryTimer_) {
+        retryTimer_ = new QTimer(this);
+        retryTimer_->setSingleShot(true);
+        connect(retryTimer_, &QTimer::timeout, this, [this] {
+            if (!refreshing_) {
+                startRefresh(true);
+            }
+        });
+        followNetworkReachability(this, [this] {
+            if (offline_ && !refreshing_) {
+                startRefresh(true);
+            }
+        });
+    }
+    if (offline_) {
+        retryDelayMs_ = std::min(retryDelayMs_ * 2, longestRetryDelayMs);
+    } else {
+        retryDelayMs_ = firstRetryDelayMs;
+    }
+    retryTimer_->start(retryDelayMs_);
+    if (!offline_) {
+        offline_ = true;
+        emit offlineChanged(true);
+    }
+}
+
+void MacosShellState::noteReachable() {
+    if (retryTimer_) {
+        retryTimer_->stop();
+    }
+    retryDelayMs_ = firstRetryDelayMs;
+    if (offline_) {
+        offline_ = false;
+        emit offlineChanged(false);
+    }
 }
 
 // ---- Search

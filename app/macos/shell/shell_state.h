@@ -86,6 +86,20 @@ public:
     // settings are read again and a silent load starts.
     void applicationStateChanged(Qt::ApplicationState state);
 
+    // --- Offline: the last load could not reach the server (no connection, a time-out, a
+    // 5xx). The data already shown stays and nothing signs out; the loads are tried again on
+    // their own (after 30 seconds, the wait doubling up to 5 minutes, and at once when the
+    // system says the network is back) and on request, and the first successful load ends it.
+    // While offline every load is silent: the pages stay on screen.
+    bool offline() const { return offline_; }
+    // At a start without the server: the shell begins offline, its pages showing what they
+    // were given with showStoredRecords (or nothing).
+    void startOffline();
+    // The wait before the next try on its own (absent while online).
+    const QTimer* retryTimer() const { return retryTimer_; }
+    static constexpr int firstRetryDelayMs = 30'000;
+    static constexpr int longestRetryDelayMs = 300'000;
+
     // --- Data of the last successful load, replaced whole by each load
     const QList<WindowsLogbook>& logbooks() const { return logbooks_; }
     const QList<WindowsParticipant>& participants() const { return participants_; }
@@ -166,7 +180,15 @@ public:
     // The logbooks with a draft ("Draf" on their cards).
     QSet<qint64> draftedLogbooks() const;
 
+    // The records of the account's last session on this computer, loaded at `loadedAt`, shown
+    // until a load brings the server's.
+    void showStoredRecords(QList<WindowsLogbook> logbooks, QList<WindowsParticipant> participants,
+                           QList<WindowsAttendanceTrend> attendanceTrend,
+                           QList<InternshipMentor> mentors, Json summary, QDateTime loadedAt);
+
 signals:
+    // Offline began or ended.
+    void offlineChanged(bool offline);
     // What pages follow changed (PageBinding::follows): the kept pages that follow one of
     // `inputs` are to be brought up to date, the shown one at once, the others when next shown.
     void pageInputsChanged(PageInputs inputs);
@@ -192,6 +214,10 @@ signals:
     void logoutConfirmationRequested();
 
 private:
+    // A load could not reach the server: offline, and the next try on its own is planned.
+    void noteUnreachable();
+    // A load succeeded: online again.
+    void noteReachable();
     // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
     // when next shown.
     void invalidatePages(PageInputs inputs) { emit pageInputsChanged(inputs); }
@@ -218,6 +244,9 @@ private:
     ParticipantFilter participantFilter_ = ParticipantFilter::all;
     bool reloadAfterLoad_ = false;
     bool sidebarOpen_ = true;
+    bool offline_ = false;
+    QTimer* retryTimer_ = nullptr;
+    int retryDelayMs_ = firstRetryDelayMs;
 
     ReviewDraftStore* drafts_ = nullptr;
     FeedbackBank* bank_ = nullptr;
