@@ -370,6 +370,79 @@ private slots:
         QCOMPARE(awaitTask(sessions->load()), before);
     }
 
+    // The start-up restore tells the three ends apart: renewed, refused (the session ends) and
+    // a server that cannot be reached (the stored session is kept as it stands, for an
+    // offline start). Any other failure of the renewal is still an error, the store untouched.
+    void restoreStoredSessionTellsItsOutcome_data() {
+        QTest::addColumn<QString>("renewal"); // "stopped", "fresh token" or a status
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("outcome"); // SessionRestore::Outcome, -1: an error
+        QTest::addColumn<QString>("tokenAfter");
+        using Outcome = SessionRestore::Outcome;
+        const QString reply = QStringLiteral("reply");
+        QTest::newRow("renewed") << reply << 200 << int(Outcome::restored) << newToken;
+        QTest::newRow("fresh token")
+            << QStringLiteral("fresh token") << 0 << int(Outcome::restored) << oldToken;
+        QTest::newRow("server stopped")
+            << QStringLiteral("stopped") << 0 << int(Outcome::unreachable) << oldToken;
+        QTest::newRow("502") << reply << 502 << int(Outcome::unreachable) << oldToken;
+        QTest::newRow("503") << reply << 503 << int(Outcome::unreachable) << oldToken;
+        QTest::newRow("401 refused") << reply << 401 << int(Outcome::signedOut) << QString();
+        QTest::newRow("403 refused") << reply << 403 << int(Outcome::signedOut) << QString();
+        QTest::newRow("422 refused") << reply << 422 << int(Outcome::signedOut) << QString();
+        QTest::newRow("400: an error") << reply << 400 << -1 << oldToken;
+        QTest::newRow("malformed 200: an error")
+            << QStringLiteral("malformed") << 200 << -1 << oldToken;
+    }
+    void restoreStoredSessionTellsItsOutcome() {
+        QFETCH(QString, renewal);
+        QFETCH(int, status);
+        QFETCH(int, outcome);
+        QFETCH(QString, tokenAfter);
+        if (renewal == u"reply" && status == 200) {
+            server->on("POST", api("auth/refresh/"), renewalReply(fullRenewal));
+        } else if (renewal == u"malformed") {
+            server->on("POST", api("auth/refresh/"), ScriptedReply::json(200, "{}"));
+        } else {
+            server->on("POST", api("auth/refresh/"),
+                       ScriptedReply::json(status, R"({"message":"x"})"));
+        }
+        store(oldToken, oldRefresh, renewal == u"fresh token" ? 3600 : -600);
+        if (renewal == u"stopped") {
+            server->becomeUnreachable();
+        }
+        const auto before = awaitTask(sessions->load());
+        QSignalSpy expired(sessions.get(), &SessionService::onSessionExpired);
+        const auto restored = waitOutcome(service->restoreStoredSession());
+        deliverPostedEvents();
+        QCOMPARE(expired.size(), 0);
+        QCOMPARE(storage().read(QStringLiteral("active_session_token")),
+                 tokenAfter.isEmpty() ? std::nullopt : std::optional<QString>(tokenAfter));
+        if (outcome < 0) {
+            QVERIFY(restored.error);
+            QVERIFY(!isServerUnreachable(restored.error));
+            QCOMPARE(awaitTask(sessions->load()), before);
+            return;
+        }
+        QVERIFY2(restored.value, qPrintable(restored.errorText.value_or(QString())));
+        QCOMPARE(int(restored.value->outcome), outcome);
+        switch (SessionRestore::Outcome(outcome)) {
+        case SessionRestore::Outcome::signedOut:
+            QVERIFY(!restored.value->session);
+            break;
+        case SessionRestore::Outcome::restored:
+            QCOMPARE(restored.value->session->accessToken, std::optional<QString>(tokenAfter));
+            QVERIFY(!restored.value->failure);
+            break;
+        case SessionRestore::Outcome::unreachable:
+            // The stored session, user and tokens as they were, and still stored.
+            QCOMPARE(restored.value->session, before);
+            QVERIFY(isServerUnreachable(restored.value->failure));
+            QCOMPARE(awaitTask(sessions->load()), before);
+            break;
+        }
+    }
+
     void logoutRevokesAndAlwaysClears_data() {
         QTest::addColumn<bool>("reachable");
         QTest::newRow("server reachable") << true;

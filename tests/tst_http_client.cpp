@@ -288,6 +288,84 @@ private slots:
         QVERIFY(server.requests().isEmpty());
     }
 
+    // Whether a failure means the server cannot be reached: no connection, a time-out or a
+    // 5xx do; a refusal, a reply that cannot be read or is too large, and an untrusted
+    // certificate (a server that is there, but not the one trusted) do not.
+    void tellsAnUnreachableServerFromOtherFailures_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("unreachable");
+        const QString reply = QStringLiteral("reply");
+        QTest::newRow("connection refused") << QStringLiteral("closed port") << 0 << true;
+        QTest::newRow("server stopped") << QStringLiteral("stopped") << 0 << true;
+        QTest::newRow("receive time-out") << QStringLiteral("slow") << 0 << true;
+        QTest::newRow("500") << reply << 500 << true;
+        QTest::newRow("503") << reply << 503 << true;
+        QTest::newRow("untrusted certificate") << QStringLiteral("untrusted") << 0 << false;
+        QTest::newRow("401") << reply << 401 << false;
+        QTest::newRow("422") << reply << 422 << false;
+        QTest::newRow("404") << reply << 404 << false;
+        QTest::newRow("undecodable 200") << QStringLiteral("undecodable") << 200 << false;
+        QTest::newRow("reply too large") << QStringLiteral("too large") << 0 << false;
+    }
+    void tellsAnUnreachableServerFromOtherFailures() {
+        QFETCH(QString, situation);
+        QFETCH(int, status);
+        QFETCH(bool, unreachable);
+        TestServer own;
+        QVERIFY(own.start());
+        own.on("GET", QStringLiteral("/base/x/"),
+               situation == u"undecodable" ? ScriptedReply::json(status, "{oops")
+               : situation == u"slow"      ? ScriptedReply::json(200, "{}").after(2s)
+               : situation == u"too large"
+                   ? ScriptedReply::streamed("text/plain", "awal ", 8192, true)
+                   : ScriptedReply::json(status, R"({"message":"x"})"));
+        HttpClientOptions options = situation == u"closed port"
+                                        ? optionsForPort(reserveClosedPort())
+                                        : optionsFor(own, situation != u"untrusted");
+        options.timeouts.receive = 300ms;
+        options.maximumReplyBytes = 4096;
+        if (situation == u"stopped") {
+            own.becomeUnreachable();
+        }
+        HttpClient client(options);
+        const HttpOutcome outcome = waitOutcome(client.get(QStringLiteral("x/")));
+        QVERIFY(outcome.failure);
+        QCOMPARE(isServerUnreachable(*outcome.failure), unreachable);
+        QCOMPARE(isServerUnreachable(outcome.error), unreachable);
+    }
+
+    void onlyRequestFailuresTellOfAnUnreachableServer() {
+        QVERIFY(!isServerUnreachable(std::exception_ptr()));
+        QVERIFY(!isServerUnreachable(std::make_exception_ptr(FormatError(QStringLiteral("x")))));
+    }
+
+    // The test server can go away and come back on the same port: a connection kept alive from
+    // before is cut, a new one is refused, and after its return the same client gets through.
+    void reachesTheServerAgainAfterItCameBack() {
+        TestServer own;
+        QVERIFY(own.start());
+        const quint16 port = own.port();
+        own.on("GET", QStringLiteral("/base/x/"), ScriptedReply::json(200, R"({"ok":1})"));
+        HttpClient client(optionsFor(own));
+        QVERIFY(waitOutcome(client.get(QStringLiteral("x/"))).value);
+
+        own.becomeUnreachable();
+        QVERIFY(!own.reachable());
+        HttpOutcome outcome = waitOutcome(client.get(QStringLiteral("x/")));
+        QVERIFY(outcome.failure);
+        QVERIFY(isServerUnreachable(*outcome.failure));
+        outcome = waitOutcome(client.get(QStringLiteral("x/")));
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->transportError(), QNetworkReply::ConnectionRefusedError);
+
+        QVERIFY(own.becomeReachable());
+        QCOMPARE(own.port(), port);
+        outcome = waitOutcome(client.get(QStringLiteral("x/")));
+        QVERIFY2(outcome.value, outcome.failure ? qPrintable(outcome.failure->message()) : "");
+        QCOMPARE(own.requestsTo(QStringLiteral("/base/x/")).size(), qsizetype(2));
+    }
+
     // A server that answers too late hits the receive time-out; a peer that accepts the TCP
     // connection but never completes the TLS handshake hits the connect time-out.
     void tellsTheTwoTimeoutsApart() {

@@ -199,22 +199,74 @@ private slots:
         QVERIFY(userFile.readAll().contains("Sari W. Putri"));
     }
 
-    void unreachableServerWithStaleTokenShowsLoginWithTheReason() {
-        // A token that expires now needs a renewal; nothing listens on the server's port.
-        const quint16 closedPort = reserveClosedPort();
+    // A stale token that cannot be renewed: a server that cannot be reached (gone, or
+    // answering 503) starts the shell of the stored account offline with the session kept; a
+    // refusal ends the session as always; a server that is there but not trusted shows the
+    // login screen with the reason, the session kept.
+    void staleTokenThatCannotBeRenewed_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("kept");
+        const int shell = int(MacosSessionGate::State::signedIn);
+        const int login = int(MacosSessionGate::State::signedOut);
+        QTest::newRow("nothing listens") << QStringLiteral("closed port") << shell << true;
+        QTest::newRow("stopped") << QStringLiteral("stopped") << shell << true;
+        QTest::newRow("503") << QStringLiteral("503") << shell << true;
+        QTest::newRow("refused") << QStringLiteral("401") << login << false;
+        QTest::newRow("untrusted certificate") << QStringLiteral("untrusted") << login << true;
+    }
+    void staleTokenThatCannotBeRenewed() {
+        QFETCH(QString, server);
+        QFETCH(int, state);
+        QFETCH(bool, kept);
+        // A token that expires now needs a renewal.
         storeSession(*store, UserRole::mentor, 0);
-        ServerSettings settings = server->settings();
-        settings.host = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+        ServerSettings settings = this->server->settings();
+        const QString refreshPath = TestServer::apiPath(QStringLiteral("auth/refresh/"));
+        if (server == u"closed port") {
+            settings.host = QStringLiteral("127.0.0.1:%1").arg(reserveClosedPort());
+        } else if (server == u"stopped") {
+            this->server->becomeUnreachable();
+        } else if (server == u"untrusted") {
+            settings.extraCaCertificates.clear();
+        } else {
+            this->server->on("POST", refreshPath, ScriptedReply::json(server.toInt(), "{}"));
+        }
         start(settings);
-        QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedOut);
-        auto* notice = gate().currentView()->findChild<InlineNotice*>();
-        QVERIFY(notice);
-        QVERIFY2(notice->message().startsWith(QStringLiteral("The connection errored: ")),
-                 qPrintable(notice->message()));
+        QTRY_VERIFY(!gate().loading());
+        QCOMPARE(int(gate().state()), state);
         for (const char* key : {"active_session_token", "active_session_refresh_token",
                                 "active_session_token_expires_at", "active_session_user"}) {
-            QVERIFY2(store->holds(QString::fromLatin1(key)), key);
+            QVERIFY2(store->holds(QString::fromLatin1(key)) == kept, key);
         }
+        if (state == int(MacosSessionGate::State::signedIn)) {
+            QVERIFY(gate().startedOffline());
+            MacosShell* shown = gate().shell();
+            QVERIFY(shown);
+            QVERIFY(shown->state().offline());
+            QCOMPARE(shown->session().user, userWithRole(UserRole::mentor));
+            QCOMPARE(shown->session().accessToken,
+                     std::optional<QString>(QStringLiteral("akses-1")));
+            QCOMPARE(sidebarTitles(shown).first(), QStringLiteral("Dashboard"));
+            return;
+        }
+        QVERIFY(!gate().startedOffline());
+        auto* notice = gate().currentView()->findChild<InlineNotice*>();
+        if (server == u"untrusted") {
+            QVERIFY(notice);
+            QVERIFY2(notice->message().startsWith(
+                         QStringLiteral("The connection errored: SSL handshake failed")),
+                     qPrintable(notice->message()));
+        }
+    }
+
+    // A shell started with a fresh token is online.
+    void freshSessionStartsOnline() {
+        storeSession(*store, UserRole::mentor);
+        start();
+        QTRY_COMPARE(gate().state(), MacosSessionGate::State::signedIn);
+        QVERIFY(!gate().startedOffline());
+        QVERIFY(!gate().shell()->state().offline());
     }
 
     void logoutRevokesClearsAndShowsLogin() {

@@ -7,6 +7,7 @@
 #include "macos/overlays/toast.h"
 #include "macos/shell/platform_menu.h"
 #include "macos/shell/shell.h"
+#include "macos/shell/shell_state.h"
 #include "services/api_service.h"
 #include "services/http_client.h"
 
@@ -102,10 +103,10 @@ MacosSessionGate::State MacosSessionGate::state() const {
 QCoro::Task<void> MacosSessionGate::restore() {
     QPointer<MacosSessionGate> self(this);
     const quint64 epoch = sessionService_->epoch();
-    std::optional<AppSession> restored;
+    SessionRestore restored;
     QString failure;
     try {
-        restored = co_await api().restoreSession();
+        restored = co_await api().restoreStoredSession();
     } catch (...) {
         // The login screen shows why the stored session could not be restored, without a
         // prefix of its own.
@@ -115,10 +116,14 @@ QCoro::Task<void> MacosSessionGate::restore() {
         co_return;
     }
     // A session of a refused role is ignored and left in the store. When the server could not
-    // be reached with a stale token, the stored session stays and the login screen says why.
-    // A session that ended while it was restored is not shown either.
+    // be reached with a stale token, the stored session stays and its workspace starts offline,
+    // to renew once the server answers. A session that ended while it was restored is not
+    // shown either.
     const bool current = epoch == sessionService_->epoch();
-    session_ = restored && isServedRole(restored->user.role) && current ? restored : std::nullopt;
+    const std::optional<AppSession>& stored = restored.session;
+    session_ = stored && isServedRole(stored->user.role) && current ? stored : std::nullopt;
+    startOffline_ =
+        session_.has_value() && restored.outcome == SessionRestore::Outcome::unreachable;
     sessionEpoch_ = sessionService_->epoch();
     restoreError_ = failure;
     loading_ = false;
@@ -240,6 +245,11 @@ void MacosSessionGate::render() {
                 return adoptThrough(self, handle, std::move(changed));
             });
         *handle = shell;
+        if (startOffline_) {
+            shell->state().setOffline(true);
+            startOffline_ = false;
+            startedOffline_ = true;
+        }
         // The shell brings its own menus; a plain container keeps the lookup uniform.
         view = new QWidget();
         auto* layout = new QVBoxLayout(view);

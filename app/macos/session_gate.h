@@ -36,6 +36,9 @@ public:
     ApiService& api();
     // The view shown now (loading view, login screen or shell, each inside its menu host).
     QWidget* currentView() const { return current_; }
+    // The stored session could not be renewed because the server was not reachable: its shell
+    // was shown offline (MacosShellState::offline). Stays true until the next start.
+    bool startedOffline() const { return startedOffline_; }
     // Why the last restore failed, shown on the login screen; empty when it did not.
     const QString& restoreError() const { return restoreError_; }
 
@@ -72,6 +75,9 @@ private:
     bool loading_ = true;
     std::optional<AppSession> session_;
     QString restoreError_;
+    // The next shell starts offline (the restore could not reach the server).
+    bool startOffline_ = false;
+    bool startedOffline_ = false;
     QStackedLayout* stack_ = nullptr;
     QPointer<QWidget> current_;
     QPointer<MacosShell> shell_;

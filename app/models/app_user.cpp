@@ -41,10 +41,6 @@ qint64 readId(const Json& object) {
     throw TypeError(QStringLiteral("ID pengguna bukan angka."));
 }
 
-Json optionalJson(const std::optional<QString>& text) {
-    return text ? Json(utf8Text(*text)) : Json(nullptr);
-}
-
 } // namespace
 
 namespace UserRoles {

@@ -33,3 +33,23 @@ InternshipMentor InternshipMentor::fromJson(const Json& object) {
     }
     return mentor;
 }
+
+Json MentorCertification::toJson() const {
+    return Json{{"id", id}, {"name", utf8Text(name)}, {"issuer", utf8Text(issuer)}};
+}
+
+Json InternshipMentor::toJson() const {
+    Json list = Json::array();
+    for (const MentorCertification& certification : certifications) {
+        list.push_back(certification.toJson());
+    }
+    return Json{{"id", id},
+                {"name", utf8Text(name)},
+                {"email", utf8Text(email)},
+                {"phone", utf8Text(phone)},
+                {"profile_photo", optionalJson(profilePhoto)},
+                {"nip", utf8Text(nip)},
+                {"bidang", utf8Text(division)},
+                {"posisi_jabatan", utf8Text(position)},
+                {"certifications", std::move(list)}};
+}

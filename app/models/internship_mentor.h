@@ -15,6 +15,8 @@ struct MentorCertification {
 
     // Never fails: members that are missing or of the wrong kind take the defaults above.
     static MentorCertification fromJson(const Json& object);
+    // The certification in the shape of the server's reply, which fromJson reads back whole.
+    Json toJson() const;
 
     friend bool operator==(const MentorCertification&, const MentorCertification&) = default;
 };
@@ -35,6 +37,8 @@ struct InternshipMentor {
     // Never fails: a value that is not an object gives a mentor with every field at its
     // default; certifications that are not objects are skipped.
     static InternshipMentor fromJson(const Json& object);
+    // The mentor in the shape of the server's reply, which fromJson reads back whole.
+    Json toJson() const;
 
     friend bool operator==(const InternshipMentor&, const InternshipMentor&) = default;
 };

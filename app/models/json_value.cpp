@@ -308,3 +308,7 @@ std::optional<int> minutesFromClock(const Json& value) {
     }
     return static_cast<int>(*hour * 60 + *minute);
 }
+
+Json optionalJson(const std::optional<QString>& text) {
+    return text ? Json(utf8Text(*text)) : Json(nullptr);
+}

@@ -81,6 +81,8 @@ inline QString qtText(const std::string& utf8) {
 inline std::string utf8Text(const QString& text) {
     return text.toStdString();
 }
+// A text as a JSON string, none as null: how a record writes an optional text back.
+Json optionalJson(const std::optional<QString>& text);
 
 // While one lives on a thread, the texts that jsonText (and so textOr) and sharedText make on
 // that thread are shared: from its second appearance on, a text gives the QString made then,

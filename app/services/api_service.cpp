@@ -190,31 +190,58 @@ QCoro::Task<HttpReply> ApiService::login(QString email, QString password) {
 }
 
 QCoro::Task<std::optional<AppSession>> ApiService::restoreSession() {
+    SessionRestore restore = co_await restoreStoredSession();
+    if (restore.outcome == SessionRestore::Outcome::unreachable) {
+        std::rethrow_exception(restore.failure);
+    }
+    co_return restore.session;
+}
+
+QCoro::Task<SessionRestore> ApiService::restoreStoredSession() {
+    using Outcome = SessionRestore::Outcome;
     // The session service outlives this service; `this` is checked after every wait.
     SessionService& sessions = sessionService_;
     const QPointer<ApiService> self(this);
+    const quint64 epoch = sessions.epoch();
     const std::optional<AppSession> session = co_await sessions.load();
     if (!session) {
-        co_return std::nullopt;
+        co_return SessionRestore{};
     }
     if (session->accessToken.value_or(QString()).isEmpty()) {
-        co_return std::nullopt;
+        co_return SessionRestore{};
     }
     if (session->refreshToken.value_or(QString()).isEmpty()) {
         co_await sessions.clear();
-        co_return std::nullopt;
+        co_return SessionRestore{};
     }
     if (session->hasFreshAccessToken()) {
-        co_return session;
+        co_return SessionRestore{Outcome::restored, session, {}};
     }
     if (!self) {
-        co_return std::nullopt;
+        co_return SessionRestore{};
     }
-    const std::optional<QString> token = co_await refreshAccessToken(false);
+    std::optional<QString> token;
+    try {
+        token = co_await refreshAccessToken(false);
+    } catch (const HttpFailure& failure) {
+        if (!isServerUnreachable(failure)) {
+            throw;
+        }
+        // Kept as it is stored: nothing was renewed, nothing was ended. A session that ended
+        // meanwhile (a sign-in, a sign-out) is not this one to keep.
+        if (epoch != sessions.epoch()) {
+            co_return SessionRestore{};
+        }
+        co_return SessionRestore{Outcome::unreachable, session, std::current_exception()};
+    }
     if (!token) {
-        co_return std::nullopt;
+        co_return SessionRestore{};
     }
-    co_return co_await sessions.load();
+    std::optional<AppSession> renewed = co_await sessions.load();
+    if (!renewed) {
+        co_return SessionRestore{};
+    }
+    co_return SessionRestore{Outcome::restored, std::move(renewed), {}};
 }
 
 QCoro::Task<void> ApiService::logoutCurrentSession() {

@@ -37,6 +37,24 @@ public:
 // hour; a number is cut towards zero and saturated; anything else is a TypeError.
 qint64 lifetimeSeconds(const Json& data);
 
+// How the stored session came back at start-up (ApiService::restoreStoredSession).
+struct SessionRestore {
+    enum class Outcome {
+        // Nothing usable is stored, or the server refused the renewal (the session has ended
+        // and the store is cleared): sign in again.
+        signedOut,
+        // `session` is the stored one with a fresh access token, renewed first when needed.
+        restored,
+        // The access token was stale and the server could not be reached to renew it
+        // (isServerUnreachable): `session` is the stored one as it stands, still stored, and
+        // `failure` says why; the workspace starts offline and renews once the server answers.
+        unreachable,
+    };
+    Outcome outcome = Outcome::signedOut;
+    std::optional<AppSession> session;
+    std::exception_ptr failure;
+};
+
 // Reads a sign-in reply (see SignInReply); throws SignInReplyError for a reply without "data",
 // without a token or without a user object.
 SignInReply readSignInReply(const Json& reply);
@@ -78,7 +96,13 @@ public:
     // the role and saves the session.
     QCoro::Task<SignInReply> signIn(QString email, QString password);
     // The session to start with: the stored one, renewed first when its access token is stale.
+    // A renewal that fails for any reason other than the server's refusal ends with its error.
     QCoro::Task<std::optional<AppSession>> restoreSession();
+    // The same, but a renewal that failed because the server could not be reached gives the
+    // stored session as it stands (Outcome::unreachable) instead of an error, so that the
+    // workspace can start offline. A refusal (401, 403, 422) still ends the session; any other
+    // failure (a malformed reply, an untrusted certificate, another status) still throws.
+    QCoro::Task<SessionRestore> restoreStoredSession();
     // Revokes the refresh token on the server where possible and always clears the store.
     // Ends the session's epoch first, then lets a renewal in flight end (within its own
     // time-outs), so that the refresh token it revokes is the newest one the server knows.

@@ -281,15 +281,62 @@ QByteArray CappedBody::take() {
 }
 
 HttpFailure::HttpFailure(HttpFailureKind kind, HttpRequest request, std::optional<HttpReply> reply,
-                         QString description)
+                         QString description, QNetworkReply::NetworkError transportError)
     : KestrelError(std::move(description)), kind_(kind), request_(std::move(request)),
-      reply_(std::move(reply)) {}
+      reply_(std::move(reply)), transportError_(transportError) {}
 
 std::optional<int> HttpFailure::statusCode() const {
     if (!reply_) {
         return std::nullopt;
     }
     return reply_->statusCode;
+}
+
+bool isServerUnreachable(const HttpFailure& failure) {
+    switch (failure.kind()) {
+    case HttpFailureKind::connectTimeout:
+    case HttpFailureKind::receiveTimeout:
+        return true;
+    case HttpFailureKind::badResponse: {
+        const int status = failure.statusCode().value_or(0);
+        return status >= 500 && status <= 599;
+    }
+    case HttpFailureKind::connectionError:
+        // Only what says that no server answered; a handshake that failed (an untrusted
+        // certificate) and a reply refused for its size came from a server that is there.
+        switch (failure.transportError()) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+            return true;
+        default:
+            return false;
+        }
+    case HttpFailureKind::other:
+        return false;
+    }
+    return false;
+}
+
+bool isServerUnreachable(const std::exception_ptr& failure) {
+    if (!failure) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& requestFailure) {
+        return isServerUnreachable(requestFailure);
+    } catch (...) {
+        return false;
+    }
 }
 
 QString describeRejectedStatus(int statusCode) {
@@ -539,10 +586,10 @@ QCoro::Task<HttpReply> HttpClient::transfer(HttpRequest request) {
     if (isTransportError(error) || status <= 0) {
         if (isConnectionError(error)) {
             throw HttpFailure(HttpFailureKind::connectionError, std::move(request), std::nullopt,
-                              connectionErrorText(reply->errorString()));
+                              connectionErrorText(reply->errorString()), error);
         }
         throw HttpFailure(HttpFailureKind::other, std::move(request), std::nullopt,
-                          reply->errorString());
+                          reply->errorString(), error);
     }
 
     HttpReply result;

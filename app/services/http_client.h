@@ -5,6 +5,7 @@
 #include "services/errors.h"
 
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPair>
 #include <QSslCertificate>
@@ -90,19 +91,33 @@ enum class HttpFailureKind {
 class HttpFailure : public KestrelError {
 public:
     HttpFailure(HttpFailureKind kind, HttpRequest request, std::optional<HttpReply> reply,
-                QString description);
+                QString description,
+                QNetworkReply::NetworkError transportError = QNetworkReply::NoError);
 
     HttpFailureKind kind() const { return kind_; }
     const HttpRequest& request() const { return request_; }
     const std::optional<HttpReply>& reply() const { return reply_; }
     // The status of the reply, or none when no reply arrived.
     std::optional<int> statusCode() const;
+    // What the network layer said when no reply arrived (NoError when one did, or when the
+    // request failed for a reason of the client's own, such as its time-outs).
+    QNetworkReply::NetworkError transportError() const { return transportError_; }
 
 private:
     HttpFailureKind kind_;
     HttpRequest request_;
     std::optional<HttpReply> reply_;
+    QNetworkReply::NetworkError transportError_;
 };
+
+// Whether a failed request means that the server cannot be reached now, so that trying again
+// later may well succeed and nothing the user holds should be given up: no connection (refused,
+// host not found, no network, cut off), a time-out, or a reply with a 5xx status. A refusal
+// (any other status), a reply that could not be read, a reply too large, a cancelled request
+// and a TLS handshake that failed (a certificate that is not trusted is no network outage) are
+// not. A failure that is not an HttpFailure is not either.
+bool isServerUnreachable(const HttpFailure& failure);
+bool isServerUnreachable(const std::exception_ptr& failure);
 
 // The English explanation of a status the client does not accept, naming the code and its
 // class (informational, success, redirection, client error, server error, non-standard).

@@ -48,6 +48,9 @@ std::optional<ReviewDraft> draftFromJson(const Json& entry) {
     if (const std::optional<QString> started = optionalText(entry, "started_at")) {
         draft.startedAt = QDateTime::fromString(*started, Qt::ISODateWithMs);
     }
+    // Absent in the files of earlier versions.
+    const Json* fromOutbox = presentMember(entry, "from_outbox");
+    draft.fromOutbox = fromOutbox && fromOutbox->is_boolean() && fromOutbox->get<bool>();
     return draft;
 }
 
@@ -59,6 +62,9 @@ Json draftToJson(const ReviewDraft& draft) {
                   {"status", draft.baseStatus.toStdString()}};
     entry["stored_grade"] = draft.baseGrade ? Json(draft.baseGrade->toStdString()) : Json();
     entry["started_at"] = draft.startedAt.toString(Qt::ISODateWithMs).toStdString();
+    if (draft.fromOutbox) {
+        entry["from_outbox"] = true;
+    }
     return entry;
 }
 

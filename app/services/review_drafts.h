@@ -23,6 +23,9 @@ struct ReviewDraft {
     QString baseStatus;
     std::optional<QString> baseGrade;
     QDateTime startedAt;
+    // A grade saved for sending later that was not sent because the logbook changed on the
+    // server since: the sheet says "Logbook ini telah diperbarui sejak penilaian dibuat.".
+    bool fromOutbox = false;
 
     friend bool operator==(const ReviewDraft&, const ReviewDraft&) = default;
 };

@@ -177,6 +177,78 @@ WindowsAttendanceTrend WindowsAttendanceTrend::fromJson(const Json& object) {
     return day;
 }
 
+// --- Records written back in the shape of the server's replies (the last workspace on disk)
+
+namespace {
+
+std::string clockText(int minutes) {
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+        .toStdString();
+}
+
+Json optionalClock(const std::optional<int>& minutes) {
+    return minutes ? Json(clockText(*minutes)) : Json(nullptr);
+}
+
+} // namespace
+
+Json WindowsEvidenceFile::toJson() const {
+    Json object{{"name", utf8Text(name)}, {"url", utf8Text(url)}};
+    object["mime_type"] = optionalJson(mimeType);
+    object["file_size"] = fileSize ? Json(*fileSize) : Json(nullptr);
+    return object;
+}
+
+Json WindowsParticipant::toJson() const {
+    Json object{{"id", id},
+                {"name", utf8Text(name)},
+                {"profile_photo", optionalJson(profilePhoto)},
+                {"phone", utf8Text(phone)},
+                {"school", utf8Text(school)},
+                {"major", utf8Text(major)},
+                {"attendance_percent", attendancePercent},
+                {"grade", utf8Text(grade)},
+                {"performance_rating", performanceRating}};
+    if (attendanceDate || checkInTime || checkInStatus || checkOutTime || checkOutStatus) {
+        object["attendance_today"] = Json{{"date", optionalJson(attendanceDate)},
+                                          {"check_in_time", optionalJson(checkInTime)},
+                                          {"check_in_status", optionalJson(checkInStatus)},
+                                          {"check_out_time", optionalJson(checkOutTime)},
+                                          {"check_out_status", optionalJson(checkOutStatus)}};
+    }
+    return object;
+}
+
+Json WindowsLogbook::toJson() const {
+    Json files = Json::array();
+    for (const WindowsEvidenceFile& file : evidenceFiles) {
+        files.push_back(file.toJson());
+    }
+    // The status as read (readableStatus of it is itself).
+    return Json{{"id", id},
+                {"participant", utf8Text(participant)},
+                {"title", utf8Text(title)},
+                {"summary", utf8Text(summary)},
+                {"evidence_files", std::move(files)},
+                {"status", utf8Text(status)},
+                {"date", utf8Text(date)},
+                {"grade", optionalJson(grade)},
+                {"field_rating", fieldRating ? Json(*fieldRating) : Json(nullptr)},
+                {"note", optionalJson(note)},
+                {"participant_comment", optionalJson(participantComment)},
+                {"participant_commented_at", optionalJson(participantCommentedAt)}};
+}
+
+Json WindowsAttendanceTrend::toJson() const {
+    return Json{{"date", utf8Text(date)},
+                {"avg_check_in_time", optionalClock(checkInMinutes)},
+                {"avg_check_out_time", optionalClock(checkOutMinutes)},
+                {"check_in_count", checkInCount},
+                {"check_out_count", checkOutCount}};
+}
+
 // --- Readers
 
 Json dataMap(const Json& reply) {

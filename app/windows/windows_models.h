@@ -26,6 +26,8 @@ struct WindowsEvidenceFile {
     // Absent when the entry has no address (it is then skipped); a blank name reads as
     // "Bukti pekerjaan".
     static std::optional<WindowsEvidenceFile> fromJson(const Json& object);
+    // The record in the shape of the server's reply, which fromJson reads back whole.
+    Json toJson() const;
 
     friend bool operator==(const WindowsEvidenceFile&, const WindowsEvidenceFile&) = default;
 };
@@ -49,6 +51,8 @@ struct WindowsParticipant {
     std::optional<QString> checkOutStatus;
 
     static WindowsParticipant fromJson(const Json& object);
+    // The record in the shape of the server's reply, which fromJson reads back whole.
+    Json toJson() const;
 
     friend bool operator==(const WindowsParticipant&, const WindowsParticipant&) = default;
 };
@@ -70,6 +74,8 @@ struct WindowsLogbook {
     std::optional<QString> participantCommentedAt;
 
     static WindowsLogbook fromJson(const Json& object);
+    // The record in the shape of the server's reply, which fromJson reads back whole.
+    Json toJson() const;
 
     friend bool operator==(const WindowsLogbook&, const WindowsLogbook&) = default;
 };
@@ -83,6 +89,8 @@ struct WindowsAttendanceTrend {
     qint64 checkOutCount = 0;
 
     static WindowsAttendanceTrend fromJson(const Json& object);
+    // The record in the shape of the server's reply, which fromJson reads back whole.
+    Json toJson() const;
 
     friend bool operator==(const WindowsAttendanceTrend&, const WindowsAttendanceTrend&) = default;
 };

@@ -116,7 +116,28 @@ bool TestServer::start() {
     }
     sslSetup(identity.certificate, identity.key);
     port_ = listen(QHostAddress::LocalHost, 0);
-    return port_ != 0;
+    reachable_ = port_ != 0;
+    return reachable_;
+}
+
+void TestServer::becomeUnreachable() {
+    for (QTcpServer* listener : servers()) {
+        listener->close();
+        for (QTcpSocket* socket : listener->findChildren<QTcpSocket*>()) {
+            socket->abort();
+        }
+        // Gone from servers() once deleted; its connections (its children) go with it.
+        listener->deleteLater();
+    }
+    reachable_ = false;
+}
+
+bool TestServer::becomeReachable() {
+    if (reachable_) {
+        return true;
+    }
+    reachable_ = listen(QHostAddress::LocalHost, port_) == port_;
+    return reachable_;
 }
 
 QString TestServer::host() const {

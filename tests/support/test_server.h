@@ -123,6 +123,12 @@ public:
     // Sets up TLS and listens; false when the certificate could not be made or no port bound.
     bool start();
     quint16 port() const { return port_; }
+    // The network going away and coming back: stops listening and cuts every connection (a
+    // client then meets a refused or closed connection), and listens again on the same port
+    // with the same certificate. False when the port could not be bound again.
+    void becomeUnreachable();
+    bool becomeReachable();
+    bool reachable() const { return reachable_; }
     // "127.0.0.1:<port>", the form the client's host setting takes.
     QString host() const;
     // The settings that make a client talk to this server and trust its certificate.
@@ -170,6 +176,7 @@ private:
                 QTcpSocket* socket);
 
     quint16 port_ = 0;
+    bool reachable_ = false;
     std::map<std::pair<QByteArray, QString>, Handler> handlers_;
     QList<RecordedRequest> requests_;
     QHash<QString, int> arrivals_;

@@ -322,6 +322,14 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     }
 }
 
+void MacosShellState::setOffline(bool offline) {
+    if (offline_ == offline) {
+        return;
+    }
+    offline_ = offline;
+    emit offlineChanged(offline);
+}
+
 void MacosShellState::startRefresh(bool silent) {
     startDetached(refresh(silent), this,
                   [this](std::exception_ptr failure) { showFailure(failure); });

@@ -75,6 +75,10 @@ public:
     // shown in place of the page, like a failed load, so that "Coba lagi" can try again.
     void startRefresh(bool silent = false);
     bool loading() const { return loading_; }
+    // The server cannot be reached: set by the gate when the stored session could not be
+    // renewed for that reason (the workspace starts offline with the stored user).
+    bool offline() const { return offline_; }
+    void setOffline(bool offline);
     bool refreshing() const { return refreshing_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     const std::optional<QDateTime>& lastUpdated() const { return lastUpdated_; }
@@ -196,6 +200,8 @@ signals:
     void pageChanged(int index);
     // `loading`, `refreshing` or `errorMessage` changed.
     void loadStateChanged();
+    // `offline` changed.
+    void offlineChanged(bool offline);
     // A load stored data (and `lastUpdated`).
     void dataChanged();
     void searchTextChanged(const QString& text);
@@ -232,6 +238,7 @@ private:
     int selectedIndex_ = 0;
     bool loading_ = true;
     bool refreshing_ = false;
+    bool offline_ = false;
     std::optional<QString> errorMessage_;
     std::optional<QDateTime> lastUpdated_;
     QList<WindowsLogbook> logbooks_;
