@@ -246,7 +246,7 @@ void MacosSessionGate::render() {
             });
         *handle = shell;
         if (startOffline_) {
-            shell->state().setOffline(true);
+            shell->state().startOffline();
             startOffline_ = false;
             startedOffline_ = true;
         }

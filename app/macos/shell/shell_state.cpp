@@ -5,7 +5,6 @@
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
 #include "services/http_client.h"
-#include "services/reachability.h"
 #include "services/review_drafts.h"
 #include "windows/windows_search.h"
 
@@ -304,7 +303,7 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
         } catch (...) {
             signOutFailure = std::current_exception();
         }
-    } else if (failure && serverUnreachable(failure)) {
+    } else if (failure && isServerUnreachable(failure)) {
         noteUnreachable();
     } else if (failure) {
         errorMessage_ = failureMessage(failure, loadFailurePrefix);
@@ -320,14 +319,6 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     if (signOutFailure) {
         std::rethrow_exception(signOutFailure);
     }
-}
-
-void MacosShellState::setOffline(bool offline) {
-    if (offline_ == offline) {
-        return;
-    }
-    offline_ = offline;
-    emit offlineChanged(offline);
 }
 
 void MacosShellState::startRefresh(bool silent) {

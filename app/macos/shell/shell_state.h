@@ -75,10 +75,6 @@ public:
     // shown in place of the page, like a failed load, so that "Coba lagi" can try again.
     void startRefresh(bool silent = false);
     bool loading() const { return loading_; }
-    // The server cannot be reached: set by the gate when the stored session could not be
-    // renewed for that reason (the workspace starts offline with the stored user).
-    bool offline() const { return offline_; }
-    void setOffline(bool offline);
     bool refreshing() const { return refreshing_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     const std::optional<QDateTime>& lastUpdated() const { return lastUpdated_; }
@@ -200,8 +196,6 @@ signals:
     void pageChanged(int index);
     // `loading`, `refreshing` or `errorMessage` changed.
     void loadStateChanged();
-    // `offline` changed.
-    void offlineChanged(bool offline);
     // A load stored data (and `lastUpdated`).
     void dataChanged();
     void searchTextChanged(const QString& text);
@@ -251,7 +245,6 @@ private:
     ParticipantFilter participantFilter_ = ParticipantFilter::all;
     bool reloadAfterLoad_ = false;
     bool sidebarOpen_ = true;
-    bool offline_ = false;
     QTimer* retryTimer_ = nullptr;
     int retryDelayMs_ = firstRetryDelayMs;
 
