@@ -2,9 +2,11 @@
 // only the server's own certificate.
 
 #include "demo_server/demo_server.h"
+#include "demo_server/loopback_tls.h"
 #include "demo_server/multipart_form.h"
 #include "models/json_value.h"
 #include "services/errors.h"
+#include "support/test_server.h"
 #include "support/test_support.h"
 
 #include <QHttpMultiPart>
@@ -110,6 +112,7 @@ private slots:
     void unknownRequests_data();
     void unknownRequests();
     void program();
+    void sessionsSurviveARestart();
 
 private:
     HttpResult send(const QByteArray& method, const QUrl& url, const QByteArray& authorization = {},
@@ -932,6 +935,56 @@ void TstDemoServer::program() {
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+// Stopped and started again on the same port with the same certificate and sessions file, the
+// server still knows its sessions: an access token and a refresh token of the first run work
+// in the second, and a session signed out in the first stays ended. Without the file, the
+// second run knows none of them.
+void TstDemoServer::sessionsSurviveARestart() {
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    DemoServerOptions options;
+    options.port = reserveClosedPort();
+    options.certificateFile = directory.filePath(u"demo.crt"_qs);
+    options.keyFile = directory.filePath(u"demo.key"_qs);
+    makeLoopbackCertificate(u"Kestrel demo"_qs, options.certificateFile, options.keyFile);
+    options.sessionsFile = directory.filePath(u"sessions.json"_qs);
+    options.logRequests = false;
+
+    Session kept;
+    Session ended;
+    {
+        DemoServer first(options);
+        QCOMPARE(first.start(), options.port);
+        trust(first.certificate());
+        kept = signInAs(first.account(u"mentor"_qs), &first);
+        ended = signInAs(first.account(u"mentor"_qs), &first);
+        QCOMPARE(call("POST", u"auth/logout/"_qs, {},
+                      Json{{"refresh_token", utf8Text(ended.refreshToken)}}, &first)
+                     .status,
+                 200);
+    }
+    QCOMPARE(QFile::permissions(options.sessionsFile),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser);
+
+    {
+        DemoServer second(options);
+        QCOMPARE(second.start(), options.port);
+        QCOMPARE(call("GET", u"mentors/"_qs, kept.accessToken, Json(), &second).status, 200);
+        QCOMPARE(call("GET", u"mentors/"_qs, ended.accessToken, Json(), &second).status, 401);
+        QCOMPARE(call("POST", u"auth/refresh/"_qs, {},
+                      Json{{"refresh_token", utf8Text(kept.refreshToken)}}, &second)
+                     .status,
+                 200);
+    }
+
+    options.sessionsFile.clear();
+    DemoServer forgetful(options);
+    QCOMPARE(forgetful.start(), options.port);
+    QCOMPARE(call("GET", u"mentors/"_qs, kept.accessToken, Json(), &forgetful).status, 401);
+    trust(server_.certificate());
 }
 
 QTEST_GUILESS_MAIN(TstDemoServer)

@@ -7,7 +7,6 @@
 #include "services/private_files.h"
 #include "services/review_drafts.h"
 
-#include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,8 +14,6 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -96,14 +93,7 @@ Grades readGrades(const QString& path) {
 // are on disk (an empty list removes the file).
 QString writeGrades(const QString& folder, const QString& path, const QByteArray& bytes) {
     try {
-        if (bytes.isEmpty()) {
-            if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
-                throw FileSystemError(failureText, path);
-            }
-            return {};
-        }
-        ensurePrivateFolder(folder, failureText);
-        writePrivateFile(path, bytes, failureText);
+        putPrivateFile(folder, path, bytes, failureText);
     } catch (const KestrelError& error) {
         return error.message();
     }

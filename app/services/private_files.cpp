@@ -171,9 +171,8 @@ void writePrivateFile(const QString& path, const QByteArray& bytes, const QStrin
     syncFolder(QFileInfo(path).absolutePath());
 }
 
-std::optional<Json> readPrivateJsonList(const QString& path, qint64 maximumBytes,
-                                        const char* member, const char* why,
-                                        const QString& failureText) {
+std::optional<Json> readPrivateJson(const QString& path, qint64 maximumBytes,
+                                    const QString& failureText) {
     std::optional<QByteArray> bytes;
     try {
         bytes = readPrivateFile(path, maximumBytes, failureText);
@@ -184,8 +183,17 @@ std::optional<Json> readPrivateJsonList(const QString& path, qint64 maximumBytes
     if (!bytes) {
         return std::nullopt;
     }
-    const Json document = parseJson(*bytes);
-    const Json* list = presentMember(document, member);
+    return parseJson(*bytes);
+}
+
+std::optional<Json> readPrivateJsonList(const QString& path, qint64 maximumBytes,
+                                        const char* member, const char* why,
+                                        const QString& failureText) {
+    const std::optional<Json> document = readPrivateJson(path, maximumBytes, failureText);
+    if (!document) {
+        return std::nullopt;
+    }
+    const Json* list = presentMember(*document, member);
     if (!list || !list->is_array()) {
         setAsidePrivateFile(path, why);
         return std::nullopt;
@@ -193,17 +201,26 @@ std::optional<Json> readPrivateJsonList(const QString& path, qint64 maximumBytes
     return *list;
 }
 
+void removePrivateFile(const QString& path, const QString& failureText) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        throw FileSystemError(failureText, path);
+    }
+}
+
+void putPrivateFile(const QString& folder, const QString& path, const QByteArray& bytes,
+                    const QString& failureText) {
+    if (bytes.isEmpty()) {
+        removePrivateFile(path, failureText);
+        return;
+    }
+    ensurePrivateFolder(folder, failureText);
+    writePrivateFile(path, bytes, failureText);
+}
+
 void storePrivateFile(const QString& folder, const QString& path, const QByteArray& bytes,
                       const QString& failureText) {
     try {
-        if (bytes.isEmpty()) {
-            if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
-                throw FileSystemError(failureText, path);
-            }
-            return;
-        }
-        ensurePrivateFolder(folder, failureText);
-        writePrivateFile(path, bytes, failureText);
+        putPrivateFile(folder, path, bytes, failureText);
     } catch (const KestrelError& error) {
         qWarning("Kestrel: %s", qUtf8Printable(error.message()));
     }

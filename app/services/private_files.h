@@ -40,10 +40,21 @@ std::optional<Json> readPrivateJsonList(const QString& path, qint64 maximumBytes
                                         const char* member, const char* why,
                                         const QString& failureText);
 
+// The JSON document in the file at `path`, read as readPrivateFile reads it (a discarded value
+// when the bytes are not JSON). None when there is no readable file; failures of the disk are
+// logged.
+std::optional<Json> readPrivateJson(const QString& path, qint64 maximumBytes,
+                                    const QString& failureText);
+
 // Writes `bytes` as writePrivateFile does into `folder` (made owner-only first), or removes
-// the file when `bytes` is empty. Failures of the disk are logged, not thrown.
+// the file when `bytes` is empty. Failures of the disk throw FileSystemError.
+void putPrivateFile(const QString& folder, const QString& path, const QByteArray& bytes,
+                    const QString& failureText);
+// The same, with failures of the disk logged, not thrown.
 void storePrivateFile(const QString& folder, const QString& path, const QByteArray& bytes,
                       const QString& failureText);
+// Removes the file at `path` if there is one; failures of the disk throw FileSystemError.
+void removePrivateFile(const QString& path, const QString& failureText);
 
 // Moves a damaged file out of the way (to "<path>.rusak", replacing an older one) so that the
 // next write starts anew and the damaged bytes can still be looked at; says so in the log.

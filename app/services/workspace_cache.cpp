@@ -6,16 +6,12 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -70,8 +66,7 @@ bool writeWorkspace(const QString& folder, const QString& path, const WorkspaceR
         return false;
     }
     try {
-        ensurePrivateFolder(folder, failureText);
-        writePrivateFile(path, bytes, failureText);
+        putPrivateFile(folder, path, bytes, failureText);
     } catch (const KestrelError& error) {
         qWarning("Kestrel: %s", qUtf8Printable(error.message()));
         return false;
@@ -81,8 +76,10 @@ bool writeWorkspace(const QString& folder, const QString& path, const WorkspaceR
 }
 
 void removeFile(const QString& path) {
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
-        qWarning("Kestrel: %s", qUtf8Printable(failureText));
+    try {
+        removePrivateFile(path, failureText);
+    } catch (const KestrelError& error) {
+        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
     }
 }
 
@@ -94,17 +91,12 @@ std::optional<WorkspaceRecords> readWorkspace(const QString& path, qint64 userId
         setAsidePrivateFile(path, "terlalu besar");
         return std::nullopt;
     }
-    std::optional<QByteArray> bytes;
-    try {
-        bytes = readPrivateFile(path, WorkspaceCache::maximumBytes, failureText);
-    } catch (const KestrelError& error) {
-        qWarning("Kestrel: %s", qUtf8Printable(error.message()));
+    const std::optional<Json> read =
+        readPrivateJson(path, WorkspaceCache::maximumBytes, failureText);
+    if (!read) {
         return std::nullopt;
     }
-    if (!bytes) {
-        return std::nullopt;
-    }
-    const Json document = parseJson(*bytes);
+    const Json& document = *read;
     const Json* version = presentMember(document, "version");
     const Json* owner = presentMember(document, "user_id");
     const Json* loadedAt = presentMember(document, "loaded_at");

@@ -80,6 +80,63 @@ bool AccessTokens::endSession(const QString& refreshToken) {
     return true;
 }
 
+Json AccessTokens::state() const {
+    Json refresh = Json::array();
+    for (auto it = refreshTokens_.cbegin(); it != refreshTokens_.cend(); ++it) {
+        refresh.push_back({{"digest", it.key().toHex().toStdString()},
+                           {"user_id", it->userId},
+                           {"session_id", utf8Text(it->sessionId)},
+                           {"expires_at", it->expiresAt}});
+    }
+    Json ended = Json::array();
+    for (const QString& session : endedSessions_) {
+        ended.push_back(utf8Text(session));
+    }
+    return {{"secret", secret_.toHex().toStdString()},
+            {"refresh_tokens", std::move(refresh)},
+            {"ended_sessions", std::move(ended)}};
+}
+
+bool AccessTokens::restore(const Json& state) {
+    const Json* secret = presentMember(state, "secret");
+    const Json* refresh = presentMember(state, "refresh_tokens");
+    const Json* ended = presentMember(state, "ended_sessions");
+    if (!secret || !secret->is_string() || !refresh || !refresh->is_array() || !ended ||
+        !ended->is_array()) {
+        return false;
+    }
+    const QByteArray key =
+        QByteArray::fromHex(QByteArray::fromStdString(secret->get<std::string>()));
+    if (key.size() != 32) {
+        return false;
+    }
+    QHash<QByteArray, RefreshEntry> tokens;
+    for (const Json& entry : *refresh) {
+        const Json* digestHex = presentMember(entry, "digest");
+        const Json* user = presentMember(entry, "user_id");
+        const Json* session = presentMember(entry, "session_id");
+        const Json* expires = presentMember(entry, "expires_at");
+        if (!digestHex || !digestHex->is_string() || !user || !user->is_number_integer() ||
+            !session || !session->is_string() || !expires || !expires->is_number_integer()) {
+            return false;
+        }
+        tokens.insert(
+            QByteArray::fromHex(QByteArray::fromStdString(digestHex->get<std::string>())),
+            RefreshEntry{user->get<qint64>(), jsonText(*session), expires->get<qint64>()});
+    }
+    QSet<QString> endedSessions;
+    for (const Json& session : *ended) {
+        if (!session.is_string()) {
+            return false;
+        }
+        endedSessions.insert(jsonText(session));
+    }
+    secret_ = key;
+    refreshTokens_ = std::move(tokens);
+    endedSessions_ = std::move(endedSessions);
+    return true;
+}
+
 int AccessTokens::usableRefreshTokens() const {
     const qint64 now = clock_();
     return static_cast<int>(std::count_if(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/json_value.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -53,6 +55,12 @@ public:
     bool endSession(const QString& refreshToken);
 
     TokenVerdict verify(const QString& accessToken) const;
+
+    // What a restarted server needs to know its sessions again: the signing secret, the refresh
+    // tokens (as their digests) and the ended sessions.
+    Json state() const;
+    // Takes over a state that state() gave; false, with nothing changed, for anything else.
+    bool restore(const Json& state);
 
     // How many refresh tokens could still renew a session now.
     int usableRefreshTokens() const;

@@ -6,6 +6,7 @@
 #include "demo_server/demo_media.h"
 #include "demo_server/multipart_form.h"
 #include "services/errors.h"
+#include "services/private_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -193,6 +194,7 @@ quint16 DemoServer::start() {
     }
     media_ = std::move(media);
     tokens_ = std::make_unique<AccessTokens>(options_.tokenLifetime, [this] { return now(); });
+    loadSessions();
     server_ = std::move(server);
     if (options_.newLogbookEvery > 0) {
         auto* arrivals = new QTimer(this);
@@ -411,6 +413,7 @@ DemoServer::Reply DemoServer::login(const QHttpServerRequest& request, qint64) {
         reject(401, QStringLiteral("Email atau password salah."));
     }
     const IssuedTokens tokens = tokens_->startSession(*userId);
+    saveSessions();
     return {200, Json{{"success", true},
                       {"message", "Login berhasil."},
                       {"data", sessionData(*userId, tokens.accessToken, tokens.refreshToken,
@@ -425,6 +428,7 @@ DemoServer::Reply DemoServer::refresh(const QHttpServerRequest& request, qint64)
         reject(422, problem);
     }
     const auto renewal = tokens_->renew(refreshToken);
+    saveSessions();
     if (!renewal || !data_->hasAccount(renewal->userId)) {
         reject(401, QStringLiteral("Refresh token tidak valid atau sudah kedaluwarsa."));
     }
@@ -443,8 +447,33 @@ DemoServer::Reply DemoServer::logout(const QHttpServerRequest& request, qint64) 
         reject(422, problem);
     }
     // An unknown token gets the same answer, so the call says nothing about which tokens live.
-    tokens_->endSession(refreshToken);
+    if (tokens_->endSession(refreshToken)) {
+        saveSessions();
+    }
     return {200, Json{{"success", true}, {"message", "Logout berhasil."}}};
+}
+
+void DemoServer::loadSessions() {
+    if (options_.sessionsFile.isEmpty()) {
+        return;
+    }
+    const QString failure =
+        QStringLiteral("Cannot read the sessions file %1.").arg(options_.sessionsFile);
+    const std::optional<QByteArray> bytes =
+        readPrivateFile(options_.sessionsFile, 64 * 1024 * 1024, failure);
+    if (bytes && !tokens_->restore(parseJson(*bytes))) {
+        throw KestrelError(
+            QStringLiteral("The sessions file %1 is not one.").arg(options_.sessionsFile));
+    }
+}
+
+void DemoServer::saveSessions() {
+    if (options_.sessionsFile.isEmpty()) {
+        return;
+    }
+    writePrivateFile(
+        options_.sessionsFile, compactJson(tokens_->state()),
+        QStringLiteral("Cannot write the sessions file %1.").arg(options_.sessionsFile));
 }
 
 DemoServer::Reply DemoServer::companionParticipants(const QHttpServerRequest&, qint64 userId) {

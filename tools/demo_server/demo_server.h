@@ -36,6 +36,10 @@ struct DemoServerOptions {
     // Every this many seconds a new logbook waiting for review arrives for the first mentor
     // account; 0 never.
     int newLogbookEvery = 0;
+    // A file that keeps the sign-in sessions (the token signing secret and the refresh
+    // tokens' digests, owner-only), so that a server started again with it still knows the
+    // sessions of the one before; empty keeps them in memory only.
+    QString sessionsFile;
     // One line per request on stderr ("GET /path 200"); never headers, bodies or tokens.
     bool logRequests = false;
 };
@@ -100,6 +104,9 @@ private:
     struct Route;
 
     void prepareCertificate();
+    // Reads and writes options_.sessionsFile, when there is one.
+    void loadSessions();
+    void saveSessions();
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     Reply dispatchApi(const QHttpServerRequest& request, const QString& path);
     qint64 authenticate(const QHttpServerRequest& request, const QStringList& roles) const;

@@ -99,6 +99,10 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Add a new logbook waiting for review for the demo mentor at this "
                         "interval."),
          QStringLiteral("seconds"), QStringLiteral("0")},
+        {QStringLiteral("sessions"),
+         QStringLiteral("Keep the sign-in sessions in this file (owner-only), so that the server "
+                        "started again with it still knows them."),
+         QStringLiteral("file")},
         {QStringLiteral("quiet"), QStringLiteral("Do not log requests on stderr.")},
     });
     parser.process(app);
@@ -120,6 +124,7 @@ int main(int argc, char* argv[]) {
     options.newLogbookEvery =
         static_cast<int>(numberOption(parser, QStringLiteral("new-logbook-every"), 0, 86400));
     options.logRequests = !parser.isSet(QStringLiteral("quiet"));
+    options.sessionsFile = parser.value(QStringLiteral("sessions"));
 
     if (!installSignalHandlers()) {
         fail(QStringLiteral("cannot install the signal handlers."));
