@@ -10,6 +10,7 @@
 #include "macos/shell/shell_state.h"
 #include "services/api_service.h"
 #include "services/http_client.h"
+#include "services/workspace_cache.h"
 
 #include <QBoxLayout>
 #include <QStackedLayout>
@@ -60,6 +61,7 @@ MacosSessionGate::MacosSessionGate(ServerSettings settings,
     : QWidget(parent), settings_(std::move(settings)),
       sessionService_(sessionService ? std::move(sessionService)
                                      : std::make_unique<SessionService>()) {
+    workspaceCache_ = new WorkspaceCache({}, WorkspaceCache::defaultWriteIntervalMs, this);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
@@ -124,6 +126,14 @@ QCoro::Task<void> MacosSessionGate::restore() {
     session_ = stored && isServedRole(stored->user.role) && current ? stored : std::nullopt;
     startOffline_ =
         session_.has_value() && restored.outcome == SessionRestore::Outcome::unreachable;
+    if (startOffline_) {
+        // The pages show the account's last workspace on this computer, when there is one.
+        std::optional<WorkspaceRecords> kept = co_await workspaceCache_->load(session_->user.id);
+        if (!self) {
+            co_return;
+        }
+        offlineRecords_ = std::move(kept);
+    }
     sessionEpoch_ = sessionService_->epoch();
     restoreError_ = failure;
     loading_ = false;
@@ -132,6 +142,8 @@ QCoro::Task<void> MacosSessionGate::restore() {
 
 void MacosSessionGate::onLoggedIn(const AppSession& session) {
     session_ = session;
+    // The workspaces of other accounts do not stay on a computer someone else signed in on.
+    workspaceCache_->removeAllExcept(session.user.id);
     // The sign-in has just stored the session and started its epoch.
     sessionEpoch_ = sessionService_->epoch();
     render();
@@ -150,6 +162,10 @@ void MacosSessionGate::onSessionExpired(quint64 endedEpoch) {
     // The end of an earlier session says nothing about the one shown.
     if (endedEpoch != sessionEpoch_) {
         return;
+    }
+    // The server refused the session: what it showed is not kept.
+    if (session_) {
+        workspaceCache_->remove(session_->user.id);
     }
     session_.reset();
     render();
@@ -176,6 +192,9 @@ QCoro::Task<void> MacosSessionGate::logout() {
         co_return;
     }
     --signingOut_;
+    if (session_) {
+        workspaceCache_->remove(session_->user.id);
+    }
     session_.reset();
     render();
 }
@@ -245,7 +264,12 @@ void MacosSessionGate::render() {
                 return adoptThrough(self, handle, std::move(changed));
             });
         *handle = shell;
+        shell->state().setWorkspaceCache(workspaceCache_);
         if (startOffline_) {
+            if (offlineRecords_) {
+                shell->state().showStoredRecords(std::move(*offlineRecords_));
+                offlineRecords_.reset();
+            }
             shell->state().startOffline();
             startOffline_ = false;
             startedOffline_ = true;

@@ -2,6 +2,7 @@
 
 #include "services/server_settings.h"
 #include "services/session_service.h"
+#include "services/workspace_cache.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 class ApiService;
 class MacosShell;
+class WorkspaceCache;
 class QStackedLayout;
 
 // The first view inside the root: restores the stored session at start and then shows the
@@ -39,6 +41,8 @@ public:
     // The stored session could not be renewed because the server was not reachable: its shell
     // was shown offline (MacosShellState::offline). Stays true until the next start.
     bool startedOffline() const { return startedOffline_; }
+    // The last workspace of each account on this computer.
+    WorkspaceCache& workspaceCache() const { return *workspaceCache_; }
     // Why the last restore failed, shown on the login screen; empty when it did not.
     const QString& restoreError() const { return restoreError_; }
 
@@ -78,6 +82,9 @@ private:
     // The next shell starts offline (the restore could not reach the server).
     bool startOffline_ = false;
     bool startedOffline_ = false;
+    // The last workspace of each account, for a start without the server.
+    WorkspaceCache* workspaceCache_ = nullptr;
+    std::optional<WorkspaceRecords> offlineRecords_;
     QStackedLayout* stack_ = nullptr;
     QPointer<QWidget> current_;
     QPointer<MacosShell> shell_;

@@ -207,13 +207,18 @@ QCoro::Task<void> showAbout(QWidget* context) {
     co_await overlay->result();
 }
 
-QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype drafts) {
+QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype drafts,
+                                                  qsizetype unsentGrades) {
     if (!context) {
         co_return std::optional<bool>();
     }
     QString message = QStringLiteral("Anda perlu login kembali untuk mengakses data desktop.");
     if (drafts > 0) {
         message += QStringLiteral("\n\n%1 draf penilaian akan dihapus.").arg(drafts);
+    }
+    if (unsentGrades > 0) {
+        message += (drafts > 0 ? QStringLiteral("\n") : QStringLiteral("\n\n")) +
+                   QStringLiteral("%1 penilaian belum terkirim akan dihapus.").arg(unsentGrades);
     }
     auto* panel = new AlertPanel(56, QStringLiteral("Keluar dari Kestrel?"), message);
     QPushButton* cancel = panel->addButton(QStringLiteral("Batal"), std::nullopt);

@@ -16,8 +16,10 @@ QCoro::Task<void> showAbout(QWidget* context);
 
 // The sign-out confirmation: true for "Keluar", false for "Batal", none when it was closed any
 // other way (Esc, or the window went away). An outside click does not close it. With drafts
-// of grades, the message adds "n draf penilaian akan dihapus.".
-QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype drafts = 0);
+// of grades, the message adds "n draf penilaian akan dihapus."; with grades waiting to be
+// sent, "n penilaian belum terkirim akan dihapus.".
+QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype drafts = 0,
+                                                  qsizetype unsentGrades = 0);
 
 // A question before something is lost: `title` over `message`, with "Batal" and the red
 // `confirmLabel`. True for `confirmLabel`; false for "Batal" and for any other way it closed

@@ -54,6 +54,9 @@ protected:
     // Removes the message under the form (other inputs are shown now); the caller announces
     // the change.
     void clearError();
+    // Puts `message` under the form (a failure after the save, such as keeping the input for
+    // later); the caller announces the change.
+    void setError(QString message) { error_ = std::move(message); }
 
     // The fixed message when the inputs cannot be sent as they are, or nothing.
     virtual std::optional<QString> validationMessage() const = 0;

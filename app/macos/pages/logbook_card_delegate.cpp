@@ -52,8 +52,8 @@ LogbookCardDelegate::LogbookCardDelegate(LogbookCardView* view)
 QSize LogbookCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const int width = view_->itemWidth();
     const LogbookListModel* model = view_->logbookModel();
-    return {width,
-            view_->itemHeight(model->logbookAt(index.row()), width, model->hasDraft(index.row()))};
+    return {width, view_->itemHeight(model->logbookAt(index.row()), width,
+                                     model->hasDraft(index.row()), model->badgeText(index.row()))};
 }
 
 void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -61,9 +61,9 @@ void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int row = index.row();
     const WindowsLogbook& logbook = view_->logbookModel()->logbookAt(row);
     const LogbookCardStyle& style = view_->cardStyle();
-    const LogbookCardGeometry g =
-        layoutLogbookCard(logbook, QRect(option.rect.topLeft(), QSize(view_->itemWidth(), 0)),
-                          style, view_->logbookModel()->hasDraft(row));
+    const LogbookCardGeometry g = layoutLogbookCard(
+        logbook, QRect(option.rect.topLeft(), QSize(view_->itemWidth(), 0)), style,
+        view_->logbookModel()->hasDraft(row), view_->logbookModel()->badgeText(row));
     const QWidget* w = view_;
     const bool dark = isDark(w);
 
@@ -107,14 +107,20 @@ void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
              LogbookListModel::evidenceCountText(logbook.evidenceFiles.size()));
     }
 
-    // The status badge, as StatusBadge draws it.
-    const Tone tone = statusTone(logbook.status);
+    // The status badge, as StatusBadge draws it; a grade waiting in the outbox says so in its
+    // place.
+    const LogbookListModel::OutboxMark mark = view_->logbookModel()->outboxMark(row);
+    const Tone tone = mark == LogbookListModel::OutboxMark::failed    ? Tone::error
+                      : mark == LogbookListModel::OutboxMark::pending ? Tone::warning
+                                                                      : statusTone(logbook.status);
     painter->setPen(Qt::NoPen);
     painter->setBrush(statusBadgeBackground(tone, w));
     painter->drawRoundedRect(g.badge, statusBadgeRadius, statusBadgeRadius);
     painter->setFont(style.badgeFont);
     painter->setPen(toneColor(tone, w));
-    painter->drawText(g.badge, Qt::AlignCenter | Qt::TextSingleLine, logbook.status);
+    const QString badge = view_->logbookModel()->badgeText(row);
+    painter->drawText(g.badge, Qt::AlignCenter | Qt::TextSingleLine,
+                      badge.isEmpty() ? logbook.status : badge);
 
     // "Draf": an outlined badge in the accent, for what was typed and not yet saved.
     if (!g.draft.isEmpty()) {

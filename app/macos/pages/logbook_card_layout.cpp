@@ -69,14 +69,15 @@ QSize LogbookCardStyle::buttonFor(const WindowsLogbook& logbook) const {
 // ---- layout
 
 LogbookCardGeometry layoutLogbookCard(const WindowsLogbook& logbook, const QRect& item,
-                                      const LogbookCardStyle& style, bool hasDraft) {
+                                      const LogbookCardStyle& style, bool hasDraft,
+                                      const QString& badge) {
     LogbookCardGeometry g;
     const qreal left = item.left() + logbookCardSideMargin + logbookCardInset;
     const qreal right = item.left() + item.width() - logbookCardSideMargin - logbookCardInset;
     const qreal top = item.top() + logbookCardItemTop + logbookCardInset;
 
     const QSize button = style.buttonFor(logbook);
-    const int badgeWidth = style.badgeWidth(logbook.status);
+    const int badgeWidth = style.badgeWidth(badge.isEmpty() ? logbook.status : badge);
     const int badgeRowWidth = badgeWidth + (hasDraft ? style.draftWidth + draftGap : 0);
     const qreal rightColumn = std::max(button.width(), badgeRowWidth);
     const qreal textLeft = left + tileSize + columnGap;
@@ -130,7 +131,8 @@ void LogbookCardHeights::clear() {
 }
 
 int LogbookCardHeights::heightOf(const WindowsLogbook& logbook, int width, int rows,
-                                 const LogbookCardStyle& style, bool hasDraft) {
+                                 const LogbookCardStyle& style, bool hasDraft,
+                                 const QString& badge) {
     // Everything is forgotten at a new width, and the logbooks of old loads once there are
     // many more than a page shows.
     if (width != width_ || heights_.size() > std::max(50000, 4 * rows)) {
@@ -143,15 +145,15 @@ int LogbookCardHeights::heightOf(const WindowsLogbook& logbook, int width, int r
     auto found = heights_.find(logbook.id);
     if (found != heights_.end() && found->evidenceCount == logbook.evidenceFiles.size() &&
         found->summary == logbook.summary && found->status == logbook.status &&
-        found->hasDraft == hasDraft) {
+        found->hasDraft == hasDraft && found->badge == badge) {
         // The same texts, perhaps from a newer reply: keep the newer ones, let the old go.
         found->summary = logbook.summary;
         found->status = logbook.status;
         return found->height;
     }
     const int height =
-        layoutLogbookCard(logbook, QRect(0, 0, width, 0), style, hasDraft).itemHeight;
+        layoutLogbookCard(logbook, QRect(0, 0, width, 0), style, hasDraft, badge).itemHeight;
     heights_.insert(logbook.id, Measured{logbook.summary, logbook.status,
-                                         logbook.evidenceFiles.size(), hasDraft, height});
+                                         logbook.evidenceFiles.size(), hasDraft, badge, height});
     return height;
 }

@@ -70,9 +70,11 @@ struct LogbookCardGeometry {
 };
 
 // The card of `logbook` in a row whose item starts at `item`'s top left and is `item`'s
-// width wide (its height is the result's); `hasDraft` adds the marker "Draf".
+// width wide (its height is the result's); `hasDraft` adds the marker "Draf". `badge` is the
+// badge's text in place of the status ("Menunggu kirim"), or empty for the status.
 LogbookCardGeometry layoutLogbookCard(const WindowsLogbook& logbook, const QRect& item,
-                                      const LogbookCardStyle& style, bool hasDraft = false);
+                                      const LogbookCardStyle& style, bool hasDraft = false,
+                                      const QString& badge = {});
 
 // The heights of the cards as last measured, per logbook, shared by every page: a reload or
 // a keystroke in the search lays out the same logbooks again, possibly in a new page. A
@@ -83,7 +85,7 @@ public:
 
     // The height of the item of `logbook` at `width`, in a list of `rows` logbooks.
     int heightOf(const WindowsLogbook& logbook, int width, int rows, const LogbookCardStyle& style,
-                 bool hasDraft = false);
+                 bool hasDraft = false, const QString& badge = {});
     // Forgets every height, after the fonts or the style changed.
     void clear();
 
@@ -93,6 +95,7 @@ private:
         QString status;
         qsizetype evidenceCount = 0;
         bool hasDraft = false;
+        QString badge;
         int height = 0;
     };
 

@@ -22,9 +22,10 @@ const LogbookCardStyle& LogbookCardView::cardStyle() const {
     return *style_;
 }
 
-int LogbookCardView::itemHeight(const WindowsLogbook& logbook, int width, bool hasDraft) const {
+int LogbookCardView::itemHeight(const WindowsLogbook& logbook, int width, bool hasDraft,
+                                const QString& badge) const {
     return LogbookCardHeights::shared().heightOf(logbook, width, model()->rowCount(), cardStyle(),
-                                                 hasDraft);
+                                                 hasDraft, badge);
 }
 
 LogbookCardGeometry LogbookCardView::geometryAt(int row) const {
@@ -34,7 +35,7 @@ LogbookCardGeometry LogbookCardView::geometryAt(int row) const {
     const QRect item = visualRect(model()->index(row, 0));
     return layoutLogbookCard(logbookModel()->logbookAt(row),
                              QRect(item.topLeft(), QSize(itemWidth(), 0)), cardStyle(),
-                             logbookModel()->hasDraft(row));
+                             logbookModel()->hasDraft(row), logbookModel()->badgeText(row));
 }
 
 int LogbookCardView::cardAt(const QPoint& position, bool* onButton) const {

@@ -31,7 +31,8 @@ public:
     void forgetRows();
     // The height of the item of `logbook` at `width`, remembered per logbook: a reload or a
     // keystroke in the search lays out the same logbooks again.
-    int itemHeight(const WindowsLogbook& logbook, int width, bool hasDraft = false) const;
+    int itemHeight(const WindowsLogbook& logbook, int width, bool hasDraft = false,
+                   const QString& badge = {}) const;
     // The width of every row's item.
     int itemWidth() const;
     // The room at the right that is kept for the vertical scroll bar, shown or not.

@@ -47,6 +47,34 @@ void LogbookListModel::setDrafted(QSet<qint64> ids) {
     }
 }
 
+QString LogbookListModel::markText(OutboxMark mark) {
+    switch (mark) {
+    case OutboxMark::pending:
+        return QStringLiteral("Menunggu kirim");
+    case OutboxMark::failed:
+        return QStringLiteral("Gagal dikirim");
+    case OutboxMark::none:
+        break;
+    }
+    return {};
+}
+
+void LogbookListModel::setOutboxMarks(QHash<qint64, OutboxMark> marks) {
+    if (marks == outboxMarks_) {
+        return;
+    }
+    // The badge's width changes, so a card may wrap its texts anew.
+    emit layoutAboutToBeChanged();
+    const QHash<qint64, OutboxMark> before = std::exchange(outboxMarks_, std::move(marks));
+    emit layoutChanged();
+    for (int row = 0; row < logbooks_.size(); ++row) {
+        const qint64 id = logbooks_.at(row).id;
+        if (before.value(id, OutboxMark::none) != outboxMarks_.value(id, OutboxMark::none)) {
+            emit dataChanged(index(row, 0), index(row, 0));
+        }
+    }
+}
+
 int LogbookListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(logbooks_.size());
 }
@@ -70,7 +98,8 @@ QVariant LogbookListModel::data(const QModelIndex& index, int role) const {
         if (!logbook.evidenceFiles.isEmpty()) {
             parts << evidenceCountText(logbook.evidenceFiles.size());
         }
-        parts << logbook.status;
+        const QString mark = badgeText(index.row());
+        parts << (mark.isEmpty() ? logbook.status : mark);
         if (drafted_.contains(logbook.id)) {
             parts << QStringLiteral("Draf penilaian");
         }
@@ -87,6 +116,8 @@ QVariant LogbookListModel::data(const QModelIndex& index, int role) const {
         return logbook.status;
     case HasDraftRole:
         return drafted_.contains(logbook.id);
+    case OutboxRole:
+        return badgeText(index.row());
     default:
         return {};
     }
@@ -98,5 +129,6 @@ QHash<int, QByteArray> LogbookListModel::roleNames() const {
     names.insert(EvidenceCountRole, QByteArrayLiteral("evidenceCount"));
     names.insert(StatusRole, QByteArrayLiteral("status"));
     names.insert(HasDraftRole, QByteArrayLiteral("hasDraft"));
+    names.insert(OutboxRole, QByteArrayLiteral("outbox"));
     return names;
 }

@@ -3,6 +3,7 @@
 #include "windows/windows_models.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QSet>
 
 // The logbooks of the page "Review Logbook" as a list model. Each row is one logbook; its
@@ -21,7 +22,12 @@ public:
         StatusRole,
         // True when the account keeps a draft of a grade for the logbook ("Draf").
         HasDraftRole,
+        // "Menunggu kirim" or "Gagal dikirim" for a grade in the outbox, else empty.
+        OutboxRole,
     };
+
+    // A grade of the logbook waiting in the outbox, or refused by the server.
+    enum class OutboxMark { none, pending, failed };
 
     explicit LogbookListModel(QObject* parent = nullptr);
 
@@ -33,6 +39,15 @@ public:
     // The logbooks with a draft: their cards show "Draf" beside the status.
     void setDrafted(QSet<qint64> ids);
     bool hasDraft(int row) const { return drafted_.contains(logbooks_.at(row).id); }
+    // The logbooks with a grade in the outbox: their cards show "Menunggu kirim" (or "Gagal
+    // dikirim") in place of the status.
+    void setOutboxMarks(QHash<qint64, OutboxMark> marks);
+    OutboxMark outboxMark(int row) const {
+        return outboxMarks_.value(logbooks_.at(row).id, OutboxMark::none);
+    }
+    // The badge's text in place of the status, or empty for the status.
+    QString badgeText(int row) const { return markText(outboxMark(row)); }
+    static QString markText(OutboxMark mark);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -49,4 +64,5 @@ public:
 private:
     QList<WindowsLogbook> logbooks_;
     QSet<qint64> drafted_;
+    QHash<qint64, OutboxMark> outboxMarks_;
 };

@@ -11,6 +11,7 @@
 #include "services/detached_task.h"
 #include "services/errors.h"
 #include "services/feedback_bank.h"
+#include "services/grade_outbox.h"
 #include "services/review_drafts.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -96,6 +97,20 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     draftLayout->addWidget(draftNotice_);
     draftBox_->hide();
     form->addWidget(draftBox_);
+
+    // Said when the logbook's grade waits in the outbox, or the server refused it.
+    outboxBox_ = new QWidget;
+    auto* outboxLayout = new QVBoxLayout(outboxBox_);
+    outboxLayout->setContentsMargins(0, 0, 0, 14);
+    pendingNotice_ = new InlineNotice(QStringLiteral("Penilaian ini menunggu kirim."), false);
+    failedNotice_ = new InlineNotice(QString(), true);
+    failedNotice_->addAction(QStringLiteral("Buang"), [this] {
+        startDetached(this->state()->discardQueued(), this->state());
+    });
+    outboxLayout->addWidget(pendingNotice_);
+    outboxLayout->addWidget(failedNotice_);
+    outboxBox_->hide();
+    form->addWidget(outboxBox_);
 
     // Who and when, the report and the evidence go here, made for each logbook.
     const int detailsAt = form->count();
@@ -196,6 +211,8 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
             [this](int index) { this->state()->setGrade(gradeBox_->itemData(index).toString()); });
     connect(slider_, &QSlider::valueChanged, this,
             [this](int value) { this->state()->setRatingStop(value); });
+    // A grade kept for later closes the sheet as a save does, without saying it was stored.
+    connect(state, &ReviewSheetState::queued, this, [this] { emit finishRequested(QVariant()); });
     connect(state, &ReviewSheetState::logbookChanged, this, [this] {
         const bool focusLost = !isAncestorOf(QApplication::focusWidget());
         showLogbook();
@@ -324,9 +341,29 @@ void ReviewSheet::renderInputs() {
     const ReviewSheetState::DraftNotice draft = state->draftNotice();
     if (draft != ReviewSheetState::DraftNotice::none) {
         draftNotice_->setMessage(
-            draft == ReviewSheetState::DraftNotice::outdated
+            draft == ReviewSheetState::DraftNotice::changedSinceQueued
+                ? QStringLiteral("Logbook ini telah diperbarui sejak penilaian dibuat.")
+            : draft == ReviewSheetState::DraftNotice::outdated
                 ? QStringLiteral("Logbook ini telah diperbarui sejak draf dibuat.")
                 : QStringLiteral("Draf penilaian dipulihkan."));
+    }
+
+    if (QPushButton* queue = errorNotice()->action()) {
+        queue->setVisible(state->canQueue());
+    }
+    const ReviewSheetState::OutboxNotice queued = state->outboxNotice();
+    pendingNotice_->setVisible(queued == ReviewSheetState::OutboxNotice::pending);
+    failedNotice_->setVisible(queued == ReviewSheetState::OutboxNotice::failed);
+    if (queued == ReviewSheetState::OutboxNotice::failed) {
+        failedNotice_->setMessage(QStringLiteral("Gagal dikirim: ") + state->outboxMessage());
+    }
+    const bool showQueued = queued != ReviewSheetState::OutboxNotice::none;
+    if (outboxBox_->isHidden() == showQueued) {
+        if (!showQueued && outboxBox_->isAncestorOf(QApplication::focusWidget())) {
+            noteEdit_->setFocus(Qt::OtherFocusReason);
+        }
+        outboxBox_->setVisible(showQueued);
+        refit(false);
     }
     const bool showDraft = draft != ReviewSheetState::DraftNotice::none;
     if (draftBox_->isHidden() == showDraft) {
@@ -342,6 +379,12 @@ void ReviewSheet::renderInputs() {
 void ReviewSheet::setWorkbench(ReviewWorkbench workbench) {
     workbench_ = std::move(workbench);
     state()->setDrafts(workbench_.drafts);
+    if (workbench_.outbox && !errorNotice()->action()) {
+        errorNotice()->addAction(QStringLiteral("Simpan untuk dikirim nanti"), [this] {
+            startDetached(this->state()->queueForLater(), this->state());
+        });
+    }
+    state()->setOutbox(workbench_.outbox);
     bankButton_->setVisible(!workbench_.bank.isNull());
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class FeedbackBank;
+class GradeOutbox;
 class ReviewDraftStore;
 class IconButton;
 class InlineNotice;
@@ -29,6 +30,8 @@ class QSlider;
 struct ReviewWorkbench {
     QPointer<ReviewDraftStore> drafts;
     QPointer<FeedbackBank> bank;
+    // Where a grade that could not reach the server can wait ("Simpan untuk dikirim nanti").
+    QPointer<GradeOutbox> outbox;
     std::function<void(const QString& message)> showToast;
 };
 
@@ -65,6 +68,10 @@ public:
     // "Draf penilaian dipulihkan." (or that the logbook changed since the draft was made)
     // with "Buang draf"; hidden while the logbook on screen shows no restored draft.
     InlineNotice* draftNotice() const { return draftNotice_; }
+    // "Penilaian ini menunggu kirim." and "Gagal dikirim: <message>" with "Buang"; hidden
+    // while the logbook on screen has no grade in the outbox.
+    InlineNotice* pendingNotice() const { return pendingNotice_; }
+    InlineNotice* failedNotice() const { return failedNotice_; }
 
     // "Bank komentar" (⌘K) beside the feedback's label; hidden without a bank.
     QPushButton* bankButton() const { return bankButton_; }
@@ -113,6 +120,9 @@ private:
     InlineNotice* outdatedNotice_ = nullptr;
     QWidget* draftBox_ = nullptr;
     InlineNotice* draftNotice_ = nullptr;
+    QWidget* outboxBox_ = nullptr;
+    InlineNotice* pendingNotice_ = nullptr;
+    InlineNotice* failedNotice_ = nullptr;
     ReviewWorkbench workbench_;
     QComboBox* gradeBox_ = nullptr;
     QSlider* slider_ = nullptr;

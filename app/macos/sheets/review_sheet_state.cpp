@@ -1,6 +1,9 @@
 #include "macos/sheets/review_sheet_state.h"
 
+#include "macos/common/request_error_message.h"
 #include "services/errors.h"
+#include "services/grade_outbox.h"
+#include "services/http_client.h"
 #include "services/review_drafts.h"
 
 #include <QPlainTextDocumentLayout>
@@ -52,6 +55,9 @@ void ReviewSheetState::load(const WindowsLogbook& logbook) {
     note_->setPlainText(openedNote_);
     outdated_ = false;
     draftNotice_ = DraftNotice::none;
+    outboxNotice_ = OutboxNotice::none;
+    outboxMessage_.clear();
+    restoreQueued();
     restoreDraft();
     applying_ = applying;
 }
@@ -77,7 +83,107 @@ void ReviewSheetState::restoreDraft() {
     note_->setPlainText(draft->note);
     const bool changedOnServer =
         draft->baseStatus != logbook_.status || draft->baseGrade != logbook_.grade;
-    draftNotice_ = changedOnServer ? DraftNotice::outdated : DraftNotice::restored;
+    draftNotice_ = draft->fromOutbox ? DraftNotice::changedSinceQueued
+                   : changedOnServer ? DraftNotice::outdated
+                                     : DraftNotice::restored;
+}
+
+void ReviewSheetState::restoreQueued() {
+    const std::optional<OutboxGrade> queued =
+        outbox_ ? outbox_->itemFor(logbook_.id) : std::nullopt;
+    if (!queued) {
+        return;
+    }
+    grade_ = gradeCodes().contains(queued->grade) ? queued->grade : openedGrade_;
+    rating_ = static_cast<double>(std::clamp<qint64>(queued->fieldRating, 1, 5));
+    note_->setPlainText(queued->note);
+    // What waits to be sent is what the sheet started from: saving it again sends it now.
+    openedGrade_ = grade_;
+    openedRating_ = roundedRating();
+    openedNote_ = queued->note;
+    outboxNotice_ = queued->failed ? OutboxNotice::failed : OutboxNotice::pending;
+    outboxMessage_ = queued->failureMessage;
+}
+
+void ReviewSheetState::setOutbox(GradeOutbox* outbox) {
+    outbox_ = outbox;
+    if (!hasChanges()) {
+        const bool applying = std::exchange(applying_, true);
+        load(logbook_);
+        applying_ = applying;
+        emit changed();
+    }
+}
+
+bool ReviewSheetState::canQueue() const {
+    return outbox_ && *unreachable_ && error().has_value() && !saving() && !queueing_;
+}
+
+QCoro::Task<void> ReviewSheetState::queueForLater() {
+    if (!canQueue()) {
+        co_return;
+    }
+    const QPointer<ReviewSheetState> self(this);
+    const QPointer<GradeOutbox> outbox = outbox_;
+    OutboxGrade grade;
+    grade.logbookId = logbook_.id;
+    grade.grade = grade_;
+    grade.fieldRating = roundedRating();
+    grade.note = note_->toPlainText().trimmed();
+    grade.baseStatus = logbook_.status;
+    grade.baseGrade = logbook_.grade;
+    queueing_ = true;
+    emit changed();
+    std::optional<QString> failure;
+    try {
+        co_await outbox->enqueue(std::move(grade));
+    } catch (...) {
+        failure = failureMessage(std::current_exception(), QStringLiteral("Penilaian gagal: "));
+    }
+    if (!self) {
+        co_return;
+    }
+    queueing_ = false;
+    if (failure) {
+        setError(std::move(*failure));
+        emit changed();
+        co_return;
+    }
+    *unreachable_ = false;
+    dropDraft();
+    clearError();
+    if (queueAdvances_ && navigator_.move(1)) {
+        load(navigator_.current());
+        emit logbookChanged();
+        emit changed();
+        emit queuedAndAdvanced();
+        co_return;
+    }
+    emit changed();
+    emit queued();
+}
+
+QCoro::Task<void> ReviewSheetState::discardQueued() {
+    const QPointer<ReviewSheetState> self(this);
+    const QPointer<GradeOutbox> outbox = outbox_;
+    if (!outbox || saving()) {
+        co_return;
+    }
+    try {
+        co_await outbox->remove(logbook_.id);
+    } catch (...) {
+        if (self) {
+            setError(failureMessage(std::current_exception(), QStringLiteral("Penilaian gagal: ")));
+            emit changed();
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    dropDraft();
+    load(logbook_);
+    emit changed();
 }
 
 void ReviewSheetState::keepDraft() {
@@ -196,8 +302,13 @@ QCoro::Task<void> ReviewSheetState::saveAndNext() {
         co_return;
     }
     const QPointer<ReviewSheetState> self(this);
+    advancing_ = true;
     const bool stored = co_await submit();
-    if (!stored || !self) {
+    if (!self) {
+        co_return;
+    }
+    advancing_ = false;
+    if (!stored) {
         co_return;
     }
     if (!navigator_.hasNext()) {
@@ -230,14 +341,33 @@ std::optional<QString> ReviewSheetState::validationMessage() const {
 
 namespace {
 
-// Sends a grade and, once the server has stored it, deletes the logbook's draft: a failed
-// save keeps it. The store is the account's, not the sheet's, so a sheet closed meanwhile
-// changes nothing here.
+// Sends a grade and, once the server has stored it, deletes the logbook's draft and a grade of
+// it still waiting in the outbox (it would only set an older grade later): a failed save keeps
+// both, and tells whether it could not reach the server. The stores are the account's, not the
+// sheet's, so a sheet closed meanwhile changes nothing here.
 QCoro::Task<void> sendAndSettleDraft(QCoro::Task<void> sending, QPointer<ReviewDraftStore> drafts,
-                                     qint64 logbookId) {
-    co_await std::move(sending);
+                                     QPointer<GradeOutbox> outbox, qint64 logbookId,
+                                     std::shared_ptr<bool> unreachable) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(sending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    *unreachable = failure && isServerUnreachable(failure);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     if (drafts) {
         drafts->remove(logbookId);
+    }
+    if (outbox && outbox->contains(logbookId)) {
+        try {
+            co_await outbox->remove(logbookId);
+        } catch (const std::exception& kept) {
+            // The grade is stored; sending the queued one again later sets the same grade.
+            qWarning("A sent grade stays in the outbox: %s", kept.what());
+        }
     }
 }
 
@@ -247,7 +377,9 @@ QCoro::Task<void> ReviewSheetState::send() {
     if (!onSave_) {
         throw KestrelError(QStringLiteral("tidak ada tujuan penyimpanan."));
     }
+    queueAdvances_ = advancing_;
+    *unreachable_ = false;
     return sendAndSettleDraft(
         onSave_(logbook_.id, grade_, roundedRating(), note_->toPlainText().trimmed()), drafts_,
-        logbook_.id);
+        outbox_, logbook_.id, unreachable_);
 }

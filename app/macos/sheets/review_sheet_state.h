@@ -9,9 +9,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTextDocument;
+class GradeOutbox;
 class ReviewDraftStore;
 
 // The grade codes of the grading scale, "A" to "E", in order.
@@ -44,6 +46,18 @@ public:
         // "Logbook ini telah diperbarui sejak draf dibuat.": its status or grade differ from
         // what the draft was started on.
         outdated,
+        // "Logbook ini telah diperbarui sejak penilaian dibuat.": a grade saved for sending
+        // later came back as a draft because the logbook changed on the server meanwhile.
+        changedSinceQueued,
+    };
+
+    // What the sheet says about a grade of the logbook on screen that waits in the outbox.
+    enum class OutboxNotice {
+        none,
+        // "Penilaian ini menunggu kirim."
+        pending,
+        // "Gagal dikirim: <the server's message>", with "Buang".
+        failed,
     };
 
     // One logbook, with nowhere to move.
@@ -101,6 +115,24 @@ public:
     void updateList(QList<WindowsLogbook> listed, const QList<WindowsLogbook>& loaded);
     bool isOutdated() const { return outdated_; }
 
+    // The account's outbox: a save that failed because the server could not be reached may be
+    // kept there ("Simpan untuk dikirim nanti"), and a logbook whose grade waits there opens
+    // with that grade and says so.
+    void setOutbox(GradeOutbox* outbox);
+    OutboxNotice outboxNotice() const { return outboxNotice_; }
+    // The server's message of a refused queued grade.
+    const QString& outboxMessage() const { return outboxMessage_; }
+    // Whether the message under the form is a save that could not reach the server, and the
+    // grade can be kept for later.
+    bool canQueue() const;
+    // "Simpan untuk dikirim nanti": the grade goes into the outbox (on disk before this
+    // completes) and the sheet closes (queued), or after "Simpan & berikutnya" moves on to
+    // the next logbook (queuedAndAdvanced). A disk failure stays on the sheet as its message.
+    QCoro::Task<void> queueForLater();
+    // "Buang" on a refused queued grade: it leaves the outbox and the logbook's own values
+    // come back.
+    QCoro::Task<void> discardQueued();
+
     // "Simpan & berikutnya": checks and sends exactly as save() does; once the grade is
     // stored, loads the next logbook of the list as it is at that moment (before any reload)
     // and announces savedAndAdvanced. Without a next logbook by then it ends as save() does.
@@ -111,6 +143,10 @@ signals:
     void logbookChanged();
     // "Simpan & berikutnya" stored the grade and the next logbook is on screen.
     void savedAndAdvanced();
+    // The grade went into the outbox: the sheet closes.
+    void queued();
+    // The same after "Simpan & berikutnya": the next logbook is on screen.
+    void queuedAndAdvanced();
 
 protected:
     // A feedback that is empty once trimmed: "Feedback mentor wajib diisi.".
@@ -123,6 +159,9 @@ private:
     void restoreDraft();
     // After a change of the input: the draft follows it.
     void keepDraft();
+    // The grade of the logbook on screen that waits in the outbox, in place of its stored
+    // values.
+    void restoreQueued();
 
     SaveLogbook onSave_;
     ReviewNavigator navigator_;
@@ -137,6 +176,16 @@ private:
     bool outdated_ = false;
     QPointer<ReviewDraftStore> drafts_;
     DraftNotice draftNotice_ = DraftNotice::none;
+    QPointer<GradeOutbox> outbox_;
+    OutboxNotice outboxNotice_ = OutboxNotice::none;
+    QString outboxMessage_;
+    // Whether the last failed save could not reach the server; shared with its request, which
+    // may end after the sheet.
+    std::shared_ptr<bool> unreachable_ = std::make_shared<bool>(false);
+    // Set while "Simpan & berikutnya" submits; a grade queued after its failure moves on.
+    bool advancing_ = false;
+    bool queueAdvances_ = false;
+    bool queueing_ = false;
     // True while the sheet itself puts values into the inputs.
     bool applying_ = false;
 };

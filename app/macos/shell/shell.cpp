@@ -19,6 +19,7 @@
 #include "platform/window_manager.h"
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
+#include "services/grade_outbox.h"
 #include "services/review_drafts.h"
 #include "services/seen_logbooks.h"
 
@@ -142,6 +143,10 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     connect(state_, &MacosShellState::toastRequested, this,
             [this](const QString& message) { showToast(message); });
     connect(state_, &MacosShellState::reviewRequested, this, &MacosShell::startReviewLogbook);
+    connect(state_, &MacosShellState::outboxChanged, this, [this] {
+        const GradeOutbox* outbox = state_->outbox();
+        sidebar_->setUnsentGrades(outbox ? outbox->pendingCount() : 0);
+    });
     connect(state_, &MacosShellState::profileEditorRequested, this,
             [this] { startDetached(editProfile(), this); });
     connect(state_, &MacosShellState::logoutConfirmationRequested, this,
@@ -253,6 +258,7 @@ QCoro::Task<void> MacosShell::reviewLogbook(WindowsLogbook logbook) {
     ReviewWorkbench workbench;
     workbench.drafts = state->drafts();
     workbench.bank = state->feedbackBank();
+    workbench.outbox = state->outbox();
     workbench.showToast = [self](const QString& message) {
         if (self) {
             self->showToast(message);
@@ -297,7 +303,11 @@ QCoro::Task<void> MacosShell::confirmLogout() {
     if (!self) {
         co_return;
     }
-    const std::optional<bool> answer = co_await showConfirmation(this, draftCount);
+    const qsizetype unsent = co_await self->state_->unsentGradesLostBySignOut();
+    if (!self) {
+        co_return;
+    }
+    const std::optional<bool> answer = co_await showConfirmation(this, draftCount, unsent);
     // Closed any other way than with "Keluar": the user stays signed in.
     if (self && answer.value_or(false)) {
         co_await self->state_->signOut();

@@ -8,11 +8,24 @@
 #include "macos/pages/profile_page.h"
 #include "macos/pages/summary_page.h"
 #include "macos/shell/shell_state.h"
+#include "services/grade_outbox.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace {
+
+// The cards' marks of the grades waiting in the account's outbox.
+QHash<qint64, LogbookListModel::OutboxMark> outboxMarks(const MacosShellState& shell) {
+    QHash<qint64, LogbookListModel::OutboxMark> marks;
+    if (const GradeOutbox* outbox = shell.outbox()) {
+        for (const OutboxGrade& grade : outbox->items()) {
+            marks.insert(grade.logbookId, grade.failed ? LogbookListModel::OutboxMark::failed
+                                                       : LogbookListModel::OutboxMark::pending);
+        }
+    }
+    return marks;
+}
 
 // A binding for pages of type `Page`: the update is handed the page as the very type its
 // `create` made.
@@ -86,6 +99,7 @@ PageBinding logbookPage() {
                 });
             page->setOverview(shell.logbookCounts(), shell.logbookFilter());
             page->model()->setDrafted(shell.draftedLogbooks());
+            page->model()->setOutboxMarks(outboxMarks(shell));
             page->setOnFilter([self](LogbookFilter filter) {
                 if (self) {
                     self->setLogbookFilter(filter);
@@ -97,6 +111,7 @@ PageBinding logbookPage() {
             page.setLogbooks(shell.listedLogbooks());
             page.setOverview(shell.logbookCounts(), shell.logbookFilter());
             page.model()->setDrafted(shell.draftedLogbooks());
+            page.model()->setOutboxMarks(outboxMarks(shell));
         });
 }
 

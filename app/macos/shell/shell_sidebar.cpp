@@ -156,6 +156,11 @@ ShellSidebar::ShellSidebar(const QList<Destination>& destinations, const AppUser
         layout->addSpacing(2);
     }
     layout->addStretch(1);
+    // "n menunggu kirim": grades kept while the server could not be reached.
+    unsent_ = new ElidedLabel(QString(), uiFont(12), 0, textSecondary);
+    unsent_->setContentsMargins(8, 0, 8, 8);
+    unsent_->hide();
+    layout->addWidget(unsent_);
 
     profile_ = new SidebarProfile(user, std::move(onLogout));
     layout->addWidget(profile_);
@@ -188,4 +193,11 @@ void ShellSidebar::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(divider(this), 0.5));
     const qreal x = width() - 0.25;
     painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+}
+
+void ShellSidebar::setUnsentGrades(qsizetype count) {
+    const QString text = count > 0 ? QStringLiteral("%1 menunggu kirim").arg(count) : QString();
+    unsent_->setPlainText(text);
+    unsent_->setAccessibleName(text);
+    unsent_->setVisible(count > 0);
 }

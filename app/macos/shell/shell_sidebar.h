@@ -60,6 +60,9 @@ public:
     // The pill of the page `id`'s item (see SidebarItem::setBadge); pages without an item
     // are ignored.
     void setBadge(PageId id, qint64 count, const QString& counted);
+    // "n menunggu kirim" above the user, while grades wait in the outbox; hidden at none.
+    void setUnsentGrades(qsizetype count);
+    ElidedLabel* unsentLabel() const { return unsent_; }
 
     const QList<SidebarItem*>& items() const { return items_; }
     SidebarProfile* profile() const { return profile_; }
@@ -74,4 +77,5 @@ private:
     int current_ = 0;
     ElidedLabel* role_;
     SidebarProfile* profile_;
+    ElidedLabel* unsent_;
 };

@@ -4,8 +4,10 @@
 #include "services/api_service.h"
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
+#include "services/grade_outbox.h"
 #include "services/http_client.h"
 #include "services/review_drafts.h"
+#include "services/workspace_cache.h"
 #include "windows/windows_search.h"
 
 #include <QGuiApplication>
@@ -108,6 +110,11 @@ MacosShellState::MacosShellState(AppSession session, ApiService& api, Logout onL
     if (session_.user.role == UserRole::mentor) {
         drafts_ = new ReviewDraftStore(session_.user.id, {}, this);
         bank_ = new FeedbackBank(session_.user.id, {}, this);
+        outbox_ = new GradeOutbox(session_.user.id, {}, this);
+        connect(outbox_, &GradeOutbox::changed, this, [this] {
+            invalidatePages(PageInput::drafts);
+            emit outboxChanged();
+        });
         connect(drafts_, &ReviewDraftStore::changed, this,
                 [this] { invalidatePages(PageInput::drafts); });
     }
@@ -131,6 +138,7 @@ void MacosShellState::start() {
         // The cards mark the logbooks with a draft from an earlier run.
         startDetached(drafts_->load(), this);
         startDetached(bank_->load(), this);
+        startDetached(outbox_->load(), this);
     }
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &MacosShellState::applicationStateChanged);
@@ -291,6 +299,11 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
     if (stored) {
         if (changed) {
             invalidatePages(PageInput::data);
+            if (cache_) {
+                cache_->store(WorkspaceRecords{session_.user, logbooks_, participants_,
+                                               attendanceTrend_, mentors_, summary_,
+                                               lastUpdated_.value_or(QDateTime())});
+            }
         }
         emit dataChanged();
     }
@@ -309,6 +322,12 @@ QCoro::Task<void> MacosShellState::refresh(bool silent) {
         errorMessage_ = failureMessage(failure, loadFailurePrefix);
     } else {
         noteReachable();
+        if (outbox_) {
+            co_await sendQueuedGrades();
+            if (!self) {
+                co_return;
+            }
+        }
     }
 
     if (self) {
@@ -355,19 +374,19 @@ void MacosShellState::startOffline() {
     emit loadStateChanged();
 }
 
-void MacosShellState::showStoredRecords(QList<WindowsLogbook> logbooks,
-                                        QList<WindowsParticipant> participants,
-                                        QList<WindowsAttendanceTrend> attendanceTrend,
-                                        QList<InternshipMentor> mentors, Json summary,
-                                        QDateTime loadedAt) {
-    logbooks_ = std::move(logbooks);
-    participants_ = std::move(participants);
-    attendanceTrend_ = std::move(attendanceTrend);
-    mentors_ = std::move(mentors);
-    summary_ = std::move(summary);
-    lastUpdated_ = std::move(loadedAt);
+void MacosShellState::showStoredRecords(WorkspaceRecords records) {
+    logbooks_ = std::move(records.logbooks);
+    participants_ = std::move(records.participants);
+    attendanceTrend_ = std::move(records.attendanceTrend);
+    mentors_ = std::move(records.mentors);
+    summary_ = std::move(records.summary);
+    lastUpdated_ = records.loadedAt;
     invalidatePages(PageInput::data);
     emit dataChanged();
+}
+
+void MacosShellState::setWorkspaceCache(WorkspaceCache* cache) {
+    cache_ = cache;
 }
 
 void MacosShellState::noteUnreachable() {
@@ -406,6 +425,49 @@ void MacosShellState::noteReachable() {
         offline_ = false;
         emit offlineChanged(false);
     }
+}
+
+QCoro::Task<void> MacosShellState::sendQueuedGrades() {
+    QPointer<MacosShellState> self(this);
+    QPointer<GradeOutbox> outbox = outbox_;
+    QPointer<ReviewDraftStore> drafts = drafts_;
+    ApiService& api = api_;
+    try {
+        co_await outbox->load();
+        if (!self || !outbox || !drafts || outbox->pendingCount() == 0 || outbox->isSending()) {
+            co_return;
+        }
+        co_await drafts->load();
+        if (!self || !outbox || !drafts) {
+            co_return;
+        }
+        const OutboxResult result = co_await sendOutbox(*outbox, api, token(), logbooks_, *drafts);
+        if (!self) {
+            co_return;
+        }
+        if (result.sent > 0) {
+            emit toastRequested(QStringLiteral("%1 penilaian terkirim").arg(result.sent));
+            // The grades sent show on the cards after one more load.
+            reloadAfterLoad_ = true;
+        }
+        if (result.turnedIntoDrafts > 0) {
+            emit toastRequested(QStringLiteral("%1 penilaian tidak dikirim: logbook berubah")
+                                    .arg(result.turnedIntoDrafts));
+        }
+    } catch (const std::exception& failure) {
+        // The outbox could not be read or written: the grades stay where they are, and the
+        // next load tries again.
+        qWarning("Queued grades were not sent: %s", failure.what());
+    }
+}
+
+QCoro::Task<qsizetype> MacosShellState::unsentGradesLostBySignOut() {
+    QPointer<GradeOutbox> outbox = outbox_;
+    if (!outbox) {
+        co_return 0;
+    }
+    co_await outbox->load();
+    co_return outbox ? outbox->count() : 0;
 }
 
 // ---- Search
@@ -558,10 +620,17 @@ QCoro::Task<qsizetype> MacosShellState::draftsLostBySignOut() {
 }
 
 QCoro::Task<void> MacosShellState::signOut() {
+    // The shell goes with the sign-out: the gate's action is held here, not in the state.
+    const Logout onLogout = onLogout_;
     if (drafts_) {
         drafts_->removeAll();
     }
-    // The shell goes with the sign-out: the gate's action is held here, not in the state.
-    const Logout onLogout = onLogout_;
+    if (QPointer<GradeOutbox> outbox = outbox_) {
+        try {
+            co_await outbox->removeAll();
+        } catch (const std::exception& failure) {
+            qWarning("The queued grades could not be deleted: %s", failure.what());
+        }
+    }
     co_await onLogout();
 }

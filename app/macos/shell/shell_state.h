@@ -23,6 +23,9 @@
 
 class ApiService;
 class FeedbackBank;
+class GradeOutbox;
+class WorkspaceCache;
+struct WorkspaceRecords;
 class QTimer;
 class ReviewDraftStore;
 
@@ -179,16 +182,24 @@ public:
     FeedbackBank* feedbackBank() const { return bank_; }
     // The logbooks with a draft ("Draf" on their cards).
     QSet<qint64> draftedLogbooks() const;
+    // The grades saved while the server could not be reached, waiting to be sent after the
+    // next successful load ("Menunggu kirim", "Gagal dikirim"); a mentor's, per account.
+    GradeOutbox* outbox() const { return outbox_; }
+    // How many queued grades a sign-out deletes.
+    QCoro::Task<qsizetype> unsentGradesLostBySignOut();
 
-    // The records of the account's last session on this computer, loaded at `loadedAt`, shown
-    // until a load brings the server's.
-    void showStoredRecords(QList<WindowsLogbook> logbooks, QList<WindowsParticipant> participants,
-                           QList<WindowsAttendanceTrend> attendanceTrend,
-                           QList<InternshipMentor> mentors, Json summary, QDateTime loadedAt);
+    // The records of the account's last session on this computer, shown until a load brings
+    // the server's.
+    void showStoredRecords(WorkspaceRecords records);
+    // Where the records of each successful load that changed something are kept for a start
+    // without the server (the gate's; none in tests that do not ask for it).
+    void setWorkspaceCache(WorkspaceCache* cache);
 
 signals:
     // Offline began or ended.
     void offlineChanged(bool offline);
+    // The outbox's grades or their marks changed.
+    void outboxChanged();
     // What pages follow changed (PageBinding::follows): the kept pages that follow one of
     // `inputs` are to be brought up to date, the shown one at once, the others when next shown.
     void pageInputsChanged(PageInputs inputs);
@@ -218,6 +229,9 @@ private:
     void noteUnreachable();
     // A load succeeded: online again.
     void noteReachable();
+    // After a successful load: the queued grades go out, checked against the logbooks just
+    // loaded; what was sent is confirmed and reloaded once.
+    QCoro::Task<void> sendQueuedGrades();
     // Brings the kept pages that follow one of `inputs` up to date: at once when shown, else
     // when next shown.
     void invalidatePages(PageInputs inputs) { emit pageInputsChanged(inputs); }
@@ -250,4 +264,6 @@ private:
 
     ReviewDraftStore* drafts_ = nullptr;
     FeedbackBank* bank_ = nullptr;
+    GradeOutbox* outbox_ = nullptr;
+    QPointer<WorkspaceCache> cache_;
 };
