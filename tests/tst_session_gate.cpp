@@ -1,3 +1,4 @@
+#include "macos/common/text_format.h"
 #include "macos/components/components.h"
 #include "macos/components/spinner.h"
 #include "macos/kestrel_app.h"
@@ -12,24 +13,28 @@
 #include "macos/shell/platform_menu.h"
 #include "macos/shell/shell.h"
 #include "macos/shell/shell_menus.h"
+#include "macos/shell/shell_offline_bar.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
 #include "macos/shell/shell_toolbar.h"
 #include "macos/style/accessibility_settings.h"
 #include "main_macos.h"
 #include "services/api_service.h"
+#include "services/workspace_cache.h"
 #include "support/session_fixture.h"
 #include "support/shell_fixture.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/widget_lookup.h"
 
+#include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -107,6 +112,11 @@ class TestSessionGate : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        // The workspaces, drafts and outboxes of this test's accounts stay in a folder of its
+        // own.
+        dataHome = std::make_unique<QTemporaryDir>();
+        QVERIFY(dataHome->isValid());
+        qputenv("XDG_DATA_HOME", dataHome->path().toUtf8());
         server = std::make_unique<TestServer>();
         QVERIFY(server->start());
         store = std::make_unique<TemporarySessionStore>();
@@ -258,6 +268,52 @@ private slots:
                          QStringLiteral("The connection errored: SSL handshake failed")),
                      qPrintable(notice->message()));
         }
+    }
+
+    // An offline start shows the account's last workspace under the bar; signing out deletes
+    // it.
+    void offlineStartShowsTheLastWorkspace() {
+        storeSession(*store, UserRole::mentor, 0);
+        const AppUser user = userWithRole(UserRole::mentor);
+        const QDateTime loadedAt = QDateTime::currentDateTime().addSecs(-3600);
+        QString file;
+        {
+            WorkspaceCache cache;
+            WorkspaceRecords records;
+            records.user = user;
+            WindowsLogbook logbook;
+            logbook.id = 31;
+            logbook.title = QStringLiteral("Instalasi jaringan");
+            logbook.participant = QStringLiteral("Budi Santoso");
+            logbook.status = QStringLiteral("menunggu_review");
+            records.logbooks = {logbook};
+            records.loadedAt = loadedAt;
+            cache.store(records);
+            cache.flush();
+            awaitTask(cache.settled());
+            file = cache.fileFor(user.id);
+            QVERIFY(QFile::exists(file));
+        }
+        server->becomeUnreachable();
+        start();
+        QTRY_VERIFY(!gate().loading());
+        MacosShell* shown = gate().shell();
+        QVERIFY(shown);
+        QVERIFY(shown->state().offline());
+        QCOMPARE(titlesOf(shown->state().logbooks()),
+                 QStringList{QStringLiteral("Instalasi jaringan")});
+        QVERIFY(!shown->offlineBar()->isHidden());
+        QCOMPARE(shown->offlineBar()->message(),
+                 QStringLiteral("Tidak ada koneksi ke server. Data terakhir: ") +
+                     dayMonthClock(loadedAt));
+
+        QVERIFY(server->becomeReachable());
+        server->on("POST", TestServer::apiPath(QStringLiteral("auth/logout/")),
+                   ScriptedReply::json(200, R"({"success":true})"));
+        awaitTask(gate().logout());
+        QCOMPARE(gate().state(), MacosSessionGate::State::signedOut);
+        awaitTask(gate().workspaceCache().settled());
+        QVERIFY(!QFile::exists(file));
     }
 
     // A shell started with a fresh token is online.
@@ -671,6 +727,7 @@ private:
     }
     MacosSessionGate& gate() { return root->gate(); }
 
+    std::unique_ptr<QTemporaryDir> dataHome;
     std::unique_ptr<TestServer> server;
     std::unique_ptr<TemporarySessionStore> store;
     std::unique_ptr<MacosKestrelApp> root;
