@@ -5,14 +5,17 @@
 #include "macos/pages/logbook_page.h"
 #include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell.h"
+#include "macos/shell/shell_content.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
+#include "macos/style/theme.h"
 #include "services/grade_outbox.h"
 #include "services/review_drafts.h"
 #include "support/shell_fixture.h"
 #include "support/task_outcome.h"
 #include "support/widget_lookup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -73,6 +76,10 @@ private:
         QVERIFY(later);
         QCOMPARE(later->text(), u"Simpan untuk dikirim nanti"_s);
         QVERIFY(later->isVisible());
+        if (renderSheet) {
+            render(u"offline-sheet"_s);
+            renderSheet = false;
+        }
         QTest::mouseClick(later, Qt::LeftButton);
         // The sheet closes as after a save, without the toast of a stored grade.
         QTRY_VERIFY(!sheet);
@@ -96,6 +103,22 @@ private:
         return u"(no card)"_s;
     }
 
+    // KESTREL_RENDER_DIR keeps the window, light and dark, for review.
+    void render(const QString& name) {
+        const QString dir = qEnvironmentVariable("KESTREL_RENDER_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(dir);
+        for (const bool dark : {false, true}) {
+            window->setPalette(dark ? darkPalette() : lightPalette());
+            QTRY_VERIFY(!shell->content()->isFading());
+            QTest::qWait(50);
+            window->grab().save(dir + u"/"_s + name + (dark ? u"-dark.png"_s : u"-light.png"_s));
+        }
+        window->setPalette(lightPalette());
+    }
+
     QStringList toasts() const {
         QStringList messages;
         for (const Toast* toast : window->findChildren<Toast*>()) {
@@ -105,6 +128,7 @@ private:
     }
 
     std::optional<QCoro::Task<TaskOutcome<void>>> review;
+    bool renderSheet = false;
 };
 
 void TestOffline::gradesKeptOfflineGoOutOnceInOrder() {
@@ -112,6 +136,7 @@ void TestOffline::gradesKeptOfflineGoOutOnceInOrder() {
     QTRY_VERIFY(!state().refreshing());
     server->becomeUnreachable();
 
+    renderSheet = true;
     queueGrade(11, u"Lengkap dan rapi."_s);
     queueGrade(12, u"Perlu contoh kode."_s);
     GradeOutbox* outbox = state().outbox();
@@ -128,6 +153,8 @@ void TestOffline::gradesKeptOfflineGoOutOnceInOrder() {
     // A load while the server is away leaves them queued.
     awaitTask(state().refresh());
     QVERIFY(state().offline());
+    state().selectPage(2);
+    render(u"offline-logbooks"_s);
     QCOMPARE(outbox->count(), qsizetype(2));
 
     // The server is back: the load that reaches it sends both, in order, once.
