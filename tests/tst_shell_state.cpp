@@ -644,6 +644,7 @@ void TestShellState::unreachableServerKeepsThePage_data() {
     QTest::newRow("a 503") << 503 << 0;
     QTest::newRow("a 500") << 500 << 0;
     QTest::newRow("time-out") << 200 << 2000;
+    QTest::newRow("server gone") << 0 << 0;
 }
 
 // A load that cannot reach the server keeps the data on screen under the offline bar, signs
@@ -663,9 +664,13 @@ void TestShellState::unreachableServerKeepsThePage() {
     QVERIFY(shell->offlineBar()->isHidden());
     QVERIFY(!state().retryTimer());
 
-    server->on("GET", summaryPath,
-               ScriptedReply::json(status, R"({"message":"Server sedang sibuk."})")
-                   .after(std::chrono::milliseconds(delayMs)));
+    if (status == 0) {
+        server->becomeUnreachable();
+    } else {
+        server->on("GET", summaryPath,
+                   ScriptedReply::json(status, R"({"message":"Server sedang sibuk."})")
+                       .after(std::chrono::milliseconds(delayMs)));
+    }
     // "Muat ulang" while offline-to-be: the page stays on screen throughout.
     awaitTask(state().refresh());
     QVERIFY(state().offline());
@@ -691,10 +696,13 @@ void TestShellState::unreachableServerKeepsThePage() {
         QVERIFY(!state().loading());
         QCOMPARE(state().retryTimer()->interval(), expected);
     }
-    QCOMPARE(server->requests().size(), before + 5);
+    QCOMPARE(server->requests().size(), status == 0 ? before : before + 5);
 
     // "Coba lagi" on the bar: the server answers again, and the bar goes.
     server->on("GET", summaryPath, ScriptedReply::json(200, summaryBody(43)));
+    if (status == 0) {
+        QVERIFY(server->becomeReachable());
+    }
     QTest::mouseClick(shell->offlineBar()->retryButton(), Qt::LeftButton);
     QVERIFY(!state().loading());
     QTRY_VERIFY(!state().refreshing());
