@@ -16,7 +16,7 @@
 //                   the machine running something else)
 //   walk_cpu_ms     with a screen reader: the CPU time of its walk over the rows after a
 //                   reload (median; not part of cpu_ms)
-//   a11y_events     with a screen reader: accessibility events per reload (mean)
+//   walked          with a screen reader: how many elements its last walk read
 //   pss_before_MiB  proportional set size of the client before the shell is made,
 //   pss_1_MiB       after the first reload (and the walk after it),
 //   pss_20_MiB      after the 20th, and
@@ -27,11 +27,11 @@
 // as a busy minute would: 10 logbooks graded or sent back, 10 participants' attendance and
 // grade, one logbook and one participant taken away and those taken the round before back.
 //
-// A screen reader: accessibility is switched on with an update handler that stands in for the
-// platform's bridge (it takes every event as the bridge would), and before the first reload
-// and after each one a client walks what is shown, as a screen reader's review mode does:
-// every accessible element that is not invisible, each row of a list included, asked for its
-// name, its rectangle and its state.
+// A screen reader: the program runs on a display with the platform's accessibility bridge on
+// (AT-SPI on a session bus, as bench/reload_cases starts it), and before the first reload and
+// after each one a client in the program walks what is shown, as a screen reader's review mode
+// does: every accessible element shown and every row of a list shown, asked for its name, its
+// rectangle and its state. The bridge gets every event a reload sends.
 //
 // The server is this program's DemoServer, run in a child process forked at the start, so
 // that its work competes for the cores as it would on the same machine while its memory and
@@ -311,31 +311,36 @@ private:
     double longestBusy_ = 0;
 };
 
-// A screen-reader client in this process: accessibility switched on, every event taken by an
-// update handler as the platform's bridge would take it, and a walk over what is shown.
+// A screen-reader client in this process: the platform's accessibility bridge switched on (the
+// program runs with it, see bench/reload_cases) and a walk over what is shown, as a screen
+// reader's review mode reads it.
 class ScreenReader {
 public:
-    ScreenReader() {
-        QAccessible::setActive(true);
-        previous_ = QAccessible::installUpdateHandler(&ScreenReader::take);
+    // Waits a little for the bridge, which comes up once the accessibility bus answers; true
+    // when it did.
+    static bool attach() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QAccessible::isActive() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return QAccessible::isActive();
     }
-    ~ScreenReader() {
-        QAccessible::installUpdateHandler(previous_);
-        QAccessible::setActive(false);
-    }
-    ScreenReader(const ScreenReader&) = delete;
-    ScreenReader& operator=(const ScreenReader&) = delete;
 
-    // Reads every element under `root` that is not invisible: its name, rectangle and state.
-    // Returns how many were read.
-    static int walk(QWidget* root) {
-        return walk(QAccessible::queryAccessibleInterface(root));
-    }
-    static qint64 events() { return events_; }
+    // Reads every element under `root` that is shown, and every row of each list shown: its
+    // name, rectangle and state. Returns how many were read.
+    static int walk(QWidget* root) { return walk(QAccessible::queryAccessibleInterface(root)); }
 
 private:
     static int walk(QAccessibleInterface* element) {
-        if (!element || !element->isValid() || element->state().invisible) {
+        if (!element || !element->isValid()) {
+            return 0;
+        }
+        // A row scrolled out of the list counts as invisible, but a review of the list reads
+        // it all the same.
+        QAccessibleInterface* parent = element->parent();
+        const bool row = parent && parent->tableInterface();
+        if (element->state().invisible && !row) {
             return 0;
         }
         read_ += element->text(QAccessible::Name).size();
@@ -347,16 +352,7 @@ private:
         }
         return count;
     }
-    static void take(QAccessibleEvent* event) {
-        ++events_;
-        // The bridge resolves the element of every event it passes on.
-        if (QAccessibleInterface* element = event->accessibleInterface()) {
-            read_ += element->isValid() ? 1 : 0;
-        }
-    }
 
-    QAccessible::UpdateHandler previous_ = nullptr;
-    static inline qint64 events_ = 0;
     static inline qint64 read_ = 0;
 };
 
@@ -377,9 +373,11 @@ double median(std::vector<double> values) {
 void reload(benchmark::State& state) {
     Workspace& w = workspace();
     const double pssBeforeShell = pssMiB();
-    std::optional<ScreenReader> reader;
-    if (state.range(2) != 0) {
-        reader.emplace();
+    const bool reader = state.range(2) != 0;
+    if (reader && !ScreenReader::attach()) {
+        state.SkipWithError("no accessibility bridge: run the screen-reader cases with "
+                            "bench/reload_cases");
+        return;
     }
     auto* shell = new MacosShell(
         w.session, w.api, []() -> QCoro::Task<void> { co_return; },
@@ -409,7 +407,6 @@ void reload(benchmark::State& state) {
         }
     };
     walk();
-    const qint64 eventsBefore = ScreenReader::events();
 
     StallWatch watch;
     std::vector<double> cpu;
@@ -475,8 +472,6 @@ void reload(benchmark::State& state) {
         walkCpu.erase(walkCpu.begin());
         state.counters["walk_cpu_ms"] = median(walkCpu);
         state.counters["walked"] = walked;
-        state.counters["a11y_events"] =
-            static_cast<double>(ScreenReader::events() - eventsBefore) / std::max(1, done);
     }
     state.counters["pss_before_MiB"] = pssBeforeShell;
     state.counters["pss_1_MiB"] = pssFirst;
