@@ -42,6 +42,7 @@
 #include "demo_server/demo_server.h"
 #include "macos/shell/shell.h"
 #include "macos/shell/shell_state.h"
+#include "platform/memory_allocator.h"
 #include "services/api_service.h"
 #include "services/session_service.h"
 #include "services/session_storage_factory_io.h"
@@ -407,6 +408,14 @@ void reload(benchmark::State& state) {
         }
     };
     walk();
+    // A screen-reader client outside this process walks the rows meanwhile (see
+    // bench/atspi_reader.py): the bridge answers it here.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() <
+           1000 * qEnvironmentVariableIntValue("KESTREL_BENCH_SETTLE_SECONDS")) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
 
     StallWatch watch;
     std::vector<double> cpu;
@@ -492,6 +501,8 @@ BENCHMARK(reload)
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program sets it at start.
+    configureMemoryAllocator();
     ServerProcess::start();
     return runWidgetBenchmarks(argc, argv, [] { sharedWorkspace.reset(); });
 }
