@@ -1,11 +1,11 @@
 #include "platform/memory_allocator.h"
 
-#if defined(__GLIBC__)
+#if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 
 void configureMemoryAllocator() {
-#if defined(__GLIBC__)
+#if defined(M_ARENA_MAX)
     mallopt(M_ARENA_MAX, 1);
 #endif
 }
