@@ -33,15 +33,19 @@ def walk(element, depth=0):
         states = element.getState()
         role = element.getRole()
         shown = states.contains(pyatspi.STATE_SHOWING)
-        if not shown and role not in (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL):
+        rows_and_roots = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_APPLICATION)
+        if not shown and role not in rows_and_roots:
             return 0
         element.name
-        element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        if role != pyatspi.ROLE_APPLICATION:
+            element.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         count = 1
         for i in range(element.childCount):
             count += walk(element.getChildAtIndex(i), depth + 1)
         return count
-    except Exception:  # an element gone while walking
+    except Exception as failure:  # an element gone while walking
+        if depth == 0:
+            print(f"atspi_reader: {failure}", file=sys.stderr)
         return 0
 
 
@@ -72,8 +76,14 @@ def main():
         print("atspi_reader: the program did not show on the accessibility bus", file=sys.stderr)
         process.wait()
         return 1
+    # The window and its lists come once the program has signed in and loaded: walk until a
+    # walk reads the rows of a list.
     started = time.time()
     read = walk(application)
+    while read < 1000 and time.time() - started < 60 and process.poll() is None:
+        time.sleep(1)
+        started = time.time()
+        read = walk(application)
     print(f"atspi_reader: walked {read} elements in {time.time() - started:.1f} s",
           file=sys.stderr)
     for kind in LISTENED:

@@ -133,6 +133,13 @@ MentorCardGeometry geometryOf(const MentorPage& page, int row) {
 }
 
 // The first entry whose card is (at least partly) in sight.
+// Shows the page at 1000 by 700, scrolled to the card of row 1500.
+void showScrolledToTheMiddle(CardGridPage& page) {
+    page.setGeometry(0, 0, 1000, 700);
+    page.show();
+    page.view()->scrollToCard(1500);
+}
+
 int firstInSight(const CardGridPage& page) {
     const int rows = page.view()->model()->rowCount();
     for (int row = 0; row < rows; ++row) {
@@ -784,10 +791,8 @@ private slots:
         Window window;
         QList<WindowsParticipant> list = participants(3000);
         ParticipantPage page(list, &window.scope);
-        page.setGeometry(0, 0, 1000, 700);
-        page.show();
+        showScrolledToTheMiddle(page);
         CardGridView* grid = page.view();
-        grid->scrollToCard(1500);
         const int top = firstInSight(page);
         QVERIFY(top > 1000);
         const int topY = grid->cardRect(top).top();
@@ -810,10 +815,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window.scope));
         QList<WindowsParticipant> list = participants(3000);
         ParticipantPage page(list, &window.scope);
-        page.setGeometry(0, 0, 1000, 700);
-        page.show();
+        showScrolledToTheMiddle(page);
         CardGridView* grid = page.view();
-        grid->scrollToCard(1500);
         const int top = firstInSight(page);
         const int topY = grid->cardRect(top).top();
         const qint64 topId = list.at(top).id;

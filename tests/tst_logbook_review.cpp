@@ -105,6 +105,15 @@ struct Window {
     ReviewSheet* sheet() const { return scope.findChild<ReviewSheet*>(); }
 };
 
+// Logbooks 1 to `count`, waiting for review, with none to two evidence files.
+QList<WindowsLogbook> numberedLogbooks(int count) {
+    QList<WindowsLogbook> logbooks;
+    for (int i = 1; i <= count; ++i) {
+        logbooks << logbookWith(i, QStringLiteral("Menunggu Review"), i % 3);
+    }
+    return logbooks;
+}
+
 QString gradeRequestPath() {
     return TestServer::apiPath(QStringLiteral("logbook/nilai/"));
 }
@@ -285,10 +294,7 @@ private slots:
 
     // A reload keeps the logbook at the top of the view in view; a list at its top stays there.
     void reloadKeepsTheReaderInPlace() {
-        QList<WindowsLogbook> logbooks;
-        for (int i = 1; i <= 200; ++i) {
-            logbooks << logbookWith(i, QStringLiteral("Menunggu Review"), i % 3);
-        }
+        const QList<WindowsLogbook> logbooks = numberedLogbooks(200);
         LogbookPage page(logbooks, {}, window->content);
         page.setGeometry(window->content->rect());
         page.show();
@@ -314,10 +320,7 @@ private slots:
     // under the reader, the rows that stayed are the same rows, and the view shows the new
     // ones. A reply in another order is shown in its order.
     void reloadChangesOnlyWhatChanged() {
-        QList<WindowsLogbook> logbooks;
-        for (int i = 1; i <= 200; ++i) {
-            logbooks << logbookWith(i, QStringLiteral("Menunggu Review"), i % 3);
-        }
+        const QList<WindowsLogbook> logbooks = numberedLogbooks(200);
         LogbookPage page(logbooks, {}, window->content);
         page.setGeometry(window->content->rect());
         page.show();
