@@ -22,6 +22,9 @@
 //   pss_20_MiB      after the 20th, and
 //   pss_last_MiB    after the last one
 //   pss_growth_pct  from the first reload to the last
+//   private_1_MiB, private_last_MiB, private_growth_pct
+//                   the same for the pages only this process uses (PSS also counts a share of
+//                   the libraries' pages, which moves with how many other processes map them)
 //
 // Changed data: before each reload (not counted) the server changes some of the mentor's data
 // as a busy minute would: 10 logbooks graded or sent back, 10 participants' attendance and
@@ -65,6 +68,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,18 +90,32 @@ double cpuMilliseconds(clockid_t clock) {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Proportional set size of this process, in MiB.
-double pssMiB() {
+// A sum of lines of /proc/self/smaps_rollup (kB), in MiB.
+double rollupMiB(std::initializer_list<QByteArrayView> names) {
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
     if (!rollup.open(QIODevice::ReadOnly)) {
         return 0;
     }
+    double sum = 0;
     for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Pss:")) {
-            return line.mid(4).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+        for (const QByteArrayView name : names) {
+            if (line.startsWith(name) && line.size() > name.size() && line.at(name.size()) == ':') {
+                sum += line.mid(name.size() + 1).trimmed().split(' ').constFirst().toDouble();
+            }
         }
     }
-    return 0;
+    return sum / 1024.0;
+}
+
+// Proportional set size of this process, in MiB: its own pages and its share of the pages it
+// shares with other processes (the libraries), so it moves with what else runs.
+double pssMiB() {
+    return rollupMiB({"Pss"});
+}
+
+// The pages only this process uses, in MiB: what a reload can make grow.
+double privateMiB() {
+    return rollupMiB({"Private_Clean", "Private_Dirty"});
 }
 
 // Runs the event loop until `task` has ended; its value, or its failure rethrown.
@@ -425,6 +443,7 @@ void reload(benchmark::State& state) {
     double stallBusy = 0;
     double pssFirst = 0;
     double pss20 = 0;
+    double privateFirst = 0;
     int done = 0;
     const bool changing = state.range(1) != 0;
     for (auto _ : state) {
@@ -457,6 +476,7 @@ void reload(benchmark::State& state) {
         ++done;
         if (done == 1) {
             pssFirst = pssMiB();
+            privateFirst = privateMiB();
         } else if (done == 20) {
             pss20 = pssMiB();
         }
@@ -465,6 +485,7 @@ void reload(benchmark::State& state) {
         state.SkipWithError(shellState.errorMessage()->toUtf8().constData());
     }
     const double pssLast = pssMiB();
+    const double privateLast = privateMiB();
     double cpuSum = 0;
     for (const double value : cpu) {
         cpuSum += value;
@@ -487,6 +508,10 @@ void reload(benchmark::State& state) {
     state.counters["pss_20_MiB"] = pss20;
     state.counters["pss_last_MiB"] = pssLast;
     state.counters["pss_growth_pct"] = pssFirst > 0 ? (pssLast / pssFirst - 1) * 100 : 0;
+    state.counters["private_1_MiB"] = privateFirst;
+    state.counters["private_last_MiB"] = privateLast;
+    state.counters["private_growth_pct"] =
+        privateFirst > 0 ? (privateLast / privateFirst - 1) * 100 : 0;
     state.counters["logbooks"] = static_cast<double>(shellState.logbooks().size());
     state.counters["participants"] = static_cast<double>(shellState.participants().size());
     delete shell;
