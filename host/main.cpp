@@ -6,6 +6,7 @@
 #include "macos/style/palette.h"
 #include "main_macos.h"
 #include "platform/accessibility_settings_reader.h"
+#include "platform/memory_allocator.h"
 #include "platform/single_instance.h"
 #include "services/errors.h"
 #include "services/server_settings.h"
@@ -16,6 +17,7 @@
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
+    configureMemoryAllocator();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrel"));
     QApplication::setApplicationVersion(QStringLiteral(KESTREL_VERSION));

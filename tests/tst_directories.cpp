@@ -133,6 +133,13 @@ MentorCardGeometry geometryOf(const MentorPage& page, int row) {
 }
 
 // The first entry whose card is (at least partly) in sight.
+// Shows the page at 1000 by 700, scrolled to the card of row 1500.
+void showScrolledToTheMiddle(CardGridPage& page) {
+    page.setGeometry(0, 0, 1000, 700);
+    page.show();
+    page.view()->scrollToCard(1500);
+}
+
 int firstInSight(const CardGridPage& page) {
     const int rows = page.view()->model()->rowCount();
     for (int row = 0; row < rows; ++row) {
@@ -784,10 +791,8 @@ private slots:
         Window window;
         QList<WindowsParticipant> list = participants(3000);
         ParticipantPage page(list, &window.scope);
-        page.setGeometry(0, 0, 1000, 700);
-        page.show();
+        showScrolledToTheMiddle(page);
         CardGridView* grid = page.view();
-        grid->scrollToCard(1500);
         const int top = firstInSight(page);
         QVERIFY(top > 1000);
         const int topY = grid->cardRect(top).top();
@@ -798,6 +803,76 @@ private slots:
         const int moved = firstInSight(page);
         QCOMPARE(page.participants().at(moved).id, topId);
         QCOMPARE(grid->cardRect(moved).top(), topY);
+    }
+
+    // A reload where some participants left, some came and some changed tells the grid only
+    // that: the current card keeps the keyboard, the card at the top stays at the top, the
+    // rows that stayed are the same rows, and a changed card that grew pushes the cards under
+    // it down.
+    void reloadChangesOnlyWhatChanged() {
+        Window window;
+        window.scope.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.scope));
+        QList<WindowsParticipant> list = participants(3000);
+        ParticipantPage page(list, &window.scope);
+        showScrolledToTheMiddle(page);
+        CardGridView* grid = page.view();
+        const int top = firstInSight(page);
+        const int topY = grid->cardRect(top).top();
+        const qint64 topId = list.at(top).id;
+        const int columns = grid->columns();
+        const int current = top + columns + 1; // on the second row of cards in sight
+        grid->focusCard(current);
+        const qint64 currentId = list.at(current).id;
+        const QPersistentModelIndex stayed = page.model()->index(current + 1, 0);
+        const qint64 stayedId = list.at(current + 1).id;
+        const int grownRow = top + 1; // on the first row
+        const int belowGrownTop = grid->cardRect(grownRow + columns).top();
+        QSignalSpy reset(page.model(), &QAbstractItemModel::modelReset);
+
+        QList<WindowsParticipant> next = list;
+        next[current].grade = QStringLiteral("C");
+        next[current].attendancePercent = 61;
+        next[grownRow].name = QStringLiteral("Raden Ajeng Kartika Sari Dewi Puspitasari "
+                                             "Wulandari Ningsih");
+        next[grownRow].school = QStringLiteral("Sekolah Menengah Kejuruan Negeri Satu "
+                                               "Kabupaten Bandung Barat Jurusan Teknik "
+                                               "Komputer dan Jaringan Angkatan Kedua");
+        next.remove(2000, 3);
+        next.remove(10, 2 * columns); // two rows of cards above
+        next.insert(0, participant(9001));
+        next.insert(0, participant(9000));
+        next.insert(0, participant(9002));
+        page.setParticipants(next);
+
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(idsOf(page.participants()), idsOf(next));
+        QCOMPARE(page.participants().constFirst().id, 9002);
+        QCOMPARE(page.participants().at(firstInSight(page)).id, topId);
+        QCOMPARE(grid->cardRect(firstInSight(page)).top(), topY);
+        QVERIFY(grid->hasFocus());
+        const int nowCurrent = grid->currentIndex().row();
+        QCOMPARE(page.participants().at(nowCurrent).id, currentId);
+        QCOMPARE(shown(page, nowCurrent, ParticipantListModel::ChipsRole).toStringList(),
+                 ParticipantListModel::chipTexts(next.at(nowCurrent)));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+        QCOMPARE(accessible->child(nowCurrent)->text(QAccessible::Name),
+                 ParticipantListModel::accessibleText(next.at(nowCurrent)));
+        QVERIFY(stayed.isValid());
+        QCOMPARE(page.participants().at(stayed.row()).id, stayedId);
+        // The grown card is measured anew and the card under it moved down.
+        const int grown = nowCurrent - columns;
+        QCOMPARE(page.participants().at(grown).school, next.at(grown).school);
+        QVERIFY(grid->cardRect(grown + columns).top() - grid->cardRect(grown).top() >
+                belowGrownTop - topY);
+        QVERIFY(grid->cardRect(grown).bottom() < grid->cardRect(grown + columns).top());
+
+        // A change alone that makes it short again: the card under it moves back up.
+        next[grown] = list.at(grownRow);
+        page.setParticipants(next);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(grid->cardRect(grown).top(), topY);
+        QCOMPARE(grid->cardRect(grown + columns).top(), belowGrownTop);
     }
 
     // A new list shows its entries in the cards in sight: every text, what assistive

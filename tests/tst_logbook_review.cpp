@@ -29,6 +29,9 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QScrollBar>
+#include <QSignalSpy>
+
+#include <algorithm>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -103,6 +106,15 @@ struct Window {
     }
     ReviewSheet* sheet() const { return scope.findChild<ReviewSheet*>(); }
 };
+
+// Logbooks 1 to `count`, waiting for review, with none to two evidence files.
+QList<WindowsLogbook> numberedLogbooks(int count) {
+    QList<WindowsLogbook> logbooks;
+    for (int i = 1; i <= count; ++i) {
+        logbooks << logbookWith(i, QStringLiteral("Menunggu Review"), i % 3);
+    }
+    return logbooks;
+}
 
 QString gradeRequestPath() {
     return TestServer::apiPath(QStringLiteral("logbook/nilai/"));
@@ -284,10 +296,7 @@ private slots:
 
     // A reload keeps the logbook at the top of the view in view; a list at its top stays there.
     void reloadKeepsTheReaderInPlace() {
-        QList<WindowsLogbook> logbooks;
-        for (int i = 1; i <= 200; ++i) {
-            logbooks << logbookWith(i, QStringLiteral("Menunggu Review"), i % 3);
-        }
+        const QList<WindowsLogbook> logbooks = numberedLogbooks(200);
         LogbookPage page(logbooks, {}, window->content);
         page.setGeometry(window->content->rect());
         page.show();
@@ -306,6 +315,79 @@ private slots:
         // A search that drops it starts at the top.
         page.setLogbooks(reloaded.mid(0, 50));
         QCOMPARE(view->verticalScrollBar()->value(), 0);
+    }
+
+    // A reload where some logbooks left, some came and one changed tells the list only that:
+    // the card the reader is on keeps the keyboard and stays current, the list does not move
+    // under the reader, the rows that stayed are the same rows, and the view shows the new
+    // ones. A reply in another order is shown in its order.
+    void reloadChangesOnlyWhatChanged() {
+        const QList<WindowsLogbook> logbooks = numberedLogbooks(200);
+        LogbookPage page(logbooks, {}, window->content);
+        page.setGeometry(window->content->rect());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        window->scope.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window->scope));
+        QListView* view = page.listView();
+        view->scrollTo(page.model()->index(120, 0), QAbstractItemView::PositionAtTop);
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(page.model()->index(122, 0));
+        const int topY = view->visualRect(page.model()->index(120, 0)).top();
+        const QPersistentModelIndex stayed = page.model()->index(124, 0);
+        const QPersistentModelIndex graded = page.model()->index(123, 0);
+        QSignalSpy reset(page.model(), &QAbstractItemModel::modelReset);
+
+        QList<WindowsLogbook> reloaded = logbooks;
+        reloaded[123] = logbookWith(124, QStringLiteral("Dinilai"), 0);
+        reloaded.remove(150);                   // below the reader
+        reloaded.remove(10, 2);                 // above the reader
+        reloaded.insert(0, logbookWith(500));   // a new one at the top
+        reloaded.insert(140, logbookWith(501)); // and one below
+        page.setLogbooks(reloaded);
+
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(page.logbooks(), reloaded);
+        QCOMPARE(page.model()->logbookAt(0).id, 500);
+        QCOMPARE(page.model()->logbookAt(140).id, 501);
+        // The reader's place: the same logbook at the same height, the same current card with
+        // the keyboard.
+        const int top = view->indexAt(QPoint(40, topY + 5)).row();
+        QCOMPARE(page.model()->logbookAt(top).id, 121);
+        QCOMPARE(view->visualRect(page.model()->index(top, 0)).top(), topY);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(page.model()->logbookAt(view->currentIndex().row()).id, 123);
+        // Rows that stayed are the same rows; the changed one shows its new state.
+        QVERIFY(stayed.isValid());
+        QCOMPARE(page.model()->logbookAt(stayed.row()).id, 125);
+        QVERIFY(graded.isValid());
+        QCOMPARE(graded.data(LogbookListModel::ReviewLabelRole).toString(), u"Nilai ulang"_qs);
+        QCOMPARE(graded.data(LogbookListModel::EvidenceCountRole).toString(), QString());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(list->child(graded.row())->text(QAccessible::Name).endsWith(u", Dinilai"_qs));
+        // Its card is measured anew: it ends where the next begins.
+        const QRect gradedItem = view->visualRect(graded);
+        QCOMPARE(gradedItem.height(), view->sizeHintForIndex(graded).height());
+        QCOMPARE(view->visualRect(page.model()->index(graded.row() + 1, 0)).top(),
+                 gradedItem.bottom() + 1);
+
+        // A change alone that makes a card shorter: the cards under it follow.
+        view->scrollToTop();
+        QList<WindowsLogbook> shorter = reloaded;
+        shorter[1].summary.clear();
+        page.setLogbooks(shorter);
+        QCOMPARE(reset.count(), 0);
+        const QRect shortItem = view->visualRect(page.model()->index(1, 0));
+        QCOMPARE(shortItem.height(), view->sizeHintForIndex(page.model()->index(1, 0)).height());
+        QCOMPARE(view->visualRect(page.model()->index(2, 0)).top(), shortItem.bottom() + 1);
+
+        // Another order is shown as it comes.
+        std::reverse(reloaded.begin(), reloaded.end());
+        page.setLogbooks(reloaded);
+        QCOMPARE(page.logbooks(), reloaded);
+        QCOMPARE(page.model()->logbookAt(0).id, 200);
+        QCOMPARE(view->visualRect(page.model()->index(1, 0)).top(),
+                 view->visualRect(page.model()->index(0, 0)).bottom() + 1);
     }
 
     // ---- the sheet

@@ -893,6 +893,58 @@ std::optional<qint64> DemoData::addNewLogbook(qint64 mentorId) {
     return id;
 }
 
+void DemoData::changeSome(qint64 mentorId, int round, int count) {
+    std::vector<std::size_t> logbooks;
+    for (std::size_t i = 0; i < logbooks_.size(); ++i) {
+        if (logbooks_[i].mentorId == mentorId) {
+            logbooks.push_back(i);
+        }
+    }
+    std::vector<std::size_t> participants;
+    for (std::size_t i = 0; i < participants_.size(); ++i) {
+        if (participants_[i].mentorId == mentorId) {
+            participants.push_back(i);
+        }
+    }
+    if (logbooks.empty() || participants.empty()) {
+        return;
+    }
+    // Spread over the list, a different stretch each round.
+    const auto pickOf = [&](const std::vector<std::size_t>& list, int k) {
+        const std::size_t step = std::max<std::size_t>(1, list.size() / std::max(1, count));
+        return list[(static_cast<std::size_t>(round) * 7 + static_cast<std::size_t>(k) * step) %
+                    list.size()];
+    };
+    for (int k = 0; k < count; ++k) {
+        Json& logbook = logbooks_[pickOf(logbooks, k)].json;
+        if (statusOf(logbook) == QLatin1String("dinilai")) {
+            logbook["review_status"] = "revisi";
+            logbook["status"] = "revisi";
+            logbook["grade"] = nullptr;
+        } else {
+            logbook["review_status"] = "dinilai";
+            logbook["status"] = "dinilai";
+            logbook["grade"] = std::string(1, "ABC"[(round + k) % 3]);
+        }
+        Json& participant = participants_[pickOf(participants, k)].json;
+        participant["attendance_percent"] =
+            62 + (participant["attendance_percent"].get<int>() - 62 + 1 + round % 5) % 39;
+        participant["grade"] = std::string(1, "ABCD"[(round + k) % 4]);
+    }
+    if (takenLogbook_) {
+        logbooks_[takenLogbook_->first].mentorId = takenLogbook_->second;
+    }
+    if (takenParticipant_) {
+        participants_[takenParticipant_->first].mentorId = takenParticipant_->second;
+    }
+    const std::size_t logbook = pickOf(logbooks, count);
+    const std::size_t participant = pickOf(participants, count);
+    takenLogbook_ = std::pair(logbook, mentorId);
+    takenParticipant_ = std::pair(participant, mentorId);
+    logbooks_[logbook].mentorId = 0;
+    participants_[participant].mentorId = 0;
+}
+
 Json DemoData::logbook(qint64 logbookId) const {
     if (logbookId < 1 || logbookId > static_cast<qint64>(logbooks_.size())) {
         return Json::object();

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class DemoMedia;
@@ -64,6 +65,11 @@ public:
     // A new logbook, waiting for review, of one of the participants of `mentorId`, dated today;
     // its id. None when the mentor has no participants.
     std::optional<qint64> addNewLogbook(qint64 mentorId);
+    // What a busy minute changes for `mentorId`, different in every `round`: `count` of their
+    // logbooks graded or sent back for revision, `count` of their participants with a new
+    // attendance percentage and grade, and one logbook and one participant taken from them
+    // while those taken the round before come back. Reloads of changed data are measured on it.
+    void changeSome(qint64 mentorId, int round, int count);
 
     bool emailInUse(const QString& email, qint64 exceptUserId) const;
     // Applies the given profile fields ("name", "email", "phone", and for a mentor "nip",
@@ -108,4 +114,7 @@ private:
     std::vector<Json> generatedMentors_;
     std::vector<Participant> participants_;
     std::vector<Logbook> logbooks_;
+    // What changeSome() took from a mentor last: the position and the mentor it goes back to.
+    std::optional<std::pair<std::size_t, qint64>> takenLogbook_;
+    std::optional<std::pair<std::size_t, qint64>> takenParticipant_;
 };

@@ -204,6 +204,18 @@ quint16 DemoServer::start() {
     return port_;
 }
 
+void DemoServer::changeSome(int round, int count) {
+    if (!data_) {
+        return;
+    }
+    for (const DemoAccount& account : data_->accounts()) {
+        if (account.role == QLatin1String("mentor")) {
+            data_->changeSome(account.id, round, count);
+            return;
+        }
+    }
+}
+
 std::optional<qint64> DemoServer::addNewLogbook() {
     if (!data_) {
         return std::nullopt;

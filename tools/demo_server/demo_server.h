@@ -89,6 +89,10 @@ public:
     // A new logbook waiting for review for the first mentor account of the seed, as
     // `newLogbookEvery` adds them; its id, none without such a mentor or participants.
     std::optional<qint64> addNewLogbook();
+    // What a busy minute changes for the first mentor account of the seed (see
+    // DemoData::changeSome): some logbooks and participants changed, one of each taken away,
+    // those taken the round before back.
+    void changeSome(int round, int count);
 
     // Moves the server's clock forward, so tests can let tokens expire without waiting.
     void advanceClock(qint64 seconds) { clockOffset_ += seconds; }

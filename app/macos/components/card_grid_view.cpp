@@ -154,6 +154,38 @@ void CardGridView::showEvent(QShowEvent* event) {
     }
 }
 
+// ---- rows that change
+
+void CardGridView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    const int count = end - start + 1;
+    if (!parent.isValid() && heights_.size() == model()->rowCount() - count) {
+        heights_.insert(start, count, 0);
+    } else {
+        heights_.clear();
+    }
+    forgetRows();
+    QListView::rowsInserted(parent, start, end);
+}
+
+void CardGridView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (!parent.isValid() && heights_.size() == model()->rowCount()) {
+        heights_.remove(start, end - start + 1);
+    } else {
+        heights_.clear();
+    }
+    forgetRows();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CardGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles) {
+    // The changed cards are measured again when the list lays its rows out anew.
+    for (int row = topLeft.row(); row <= bottomRight.row() && row < heights_.size(); ++row) {
+        heights_[row] = 0;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 // ---- the reader's place
 
 std::optional<qint64> CardGridView::keyOf(int row) const {

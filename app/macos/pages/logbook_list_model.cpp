@@ -4,7 +4,7 @@
 
 #include <utility>
 
-LogbookListModel::LogbookListModel(QObject* parent) : QAbstractListModel(parent) {}
+LogbookListModel::LogbookListModel(QObject* parent) : KeyedListModel(parent) {}
 
 QString LogbookListModel::reviewLabel(QStringView status) {
     return isGradedStatus(status) ? QStringLiteral("Nilai ulang") : QStringLiteral("Beri nilai");
@@ -25,9 +25,8 @@ void LogbookListModel::setLogbooks(QList<WindowsLogbook> logbooks) {
     if (logbooks == logbooks_) {
         return;
     }
-    beginResetModel();
-    logbooks_ = std::move(logbooks);
-    endResetModel();
+    replaceRows(logbooks_, std::move(logbooks),
+                [](const WindowsLogbook& logbook) { return logbook.id; });
 }
 
 void LogbookListModel::setDrafted(QSet<qint64> ids) {

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "macos/pages/keyed_list_model.h"
 #include "windows/windows_models.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QSet>
 
 // The logbooks of the page "Review Logbook" as a list model. Each row is one logbook; its
 // display text is the title and its accessible text everything the card shows, so a screen
 // reader reads the card.
-class LogbookListModel : public QAbstractListModel {
+class LogbookListModel : public KeyedListModel {
     Q_OBJECT
 
 public:
@@ -31,8 +31,9 @@ public:
 
     explicit LogbookListModel(QObject* parent = nullptr);
 
-    // Replaces the rows in one reset; the list is shared, not copied. The same logbooks again
-    // change nothing: no reset, the view keeps its rows as laid out.
+    // Replaces the rows, telling the view only which logbooks left, came or changed (see
+    // KeyedListModel); the list is shared, not copied. The same logbooks again change
+    // nothing.
     void setLogbooks(QList<WindowsLogbook> logbooks);
     const QList<WindowsLogbook>& logbooks() const { return logbooks_; }
     const WindowsLogbook& logbookAt(int row) const { return logbooks_.at(row); }

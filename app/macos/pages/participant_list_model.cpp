@@ -2,7 +2,7 @@
 
 #include "macos/common/text_format.h"
 
-ParticipantListModel::ParticipantListModel(QObject* parent) : QAbstractListModel(parent) {}
+ParticipantListModel::ParticipantListModel(QObject* parent) : KeyedListModel(parent) {}
 
 QString ParticipantListModel::schoolText(const WindowsParticipant& participant) {
     return orDash(participant.school);
@@ -30,9 +30,8 @@ void ParticipantListModel::setParticipants(QList<WindowsParticipant> participant
     if (participants == participants_) {
         return;
     }
-    beginResetModel();
-    participants_ = std::move(participants);
-    endResetModel();
+    replaceRows(participants_, std::move(participants),
+                [](const WindowsParticipant& participant) { return participant.id; });
 }
 
 int ParticipantListModel::rowCount(const QModelIndex& parent) const {

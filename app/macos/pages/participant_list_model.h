@@ -1,13 +1,12 @@
 #pragma once
 
+#include "macos/pages/keyed_list_model.h"
 #include "windows/windows_models.h"
-
-#include <QAbstractListModel>
 
 // The participants of the page "Peserta" as a list model, one row per participant. Its
 // accessible text is everything the card shows, so a screen reader reads the card; the card's
 // delegate reads the record through `RecordRole`.
-class ParticipantListModel : public QAbstractListModel {
+class ParticipantListModel : public KeyedListModel {
     Q_OBJECT
 
 public:
@@ -27,7 +26,8 @@ public:
 
     explicit ParticipantListModel(QObject* parent = nullptr);
 
-    // Replaces the rows in one reset; the same participants again change nothing.
+    // Replaces the rows, telling the view only which participants left, came or changed (see
+    // KeyedListModel); the same participants again change nothing.
     void setParticipants(QList<WindowsParticipant> participants);
     const QList<WindowsParticipant>& participants() const { return participants_; }
 

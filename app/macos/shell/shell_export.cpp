@@ -76,11 +76,16 @@ void revealInFolder(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
+// Whether the page lists something to export: all but the dashboard and the profile.
+bool hasExportTable(std::optional<PageId> page) {
+    return page && *page != PageId::dashboard && *page != PageId::profile;
+}
+
 } // namespace
 
 std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     const std::optional<PageId> page = state.currentPage();
-    if (!page) {
+    if (!hasExportTable(page)) {
         return std::nullopt;
     }
     ExportTable table;
@@ -119,7 +124,9 @@ ShellExport::ShellExport(MacosShellState& state, QWidget* view, QObject* parent)
 }
 
 bool ShellExport::available() const {
-    if (busy_ || state_.loading() || state_.errorMessage() || !exportTableFor(state_)) {
+    // Asked after every load: whether the page has a table, without making it.
+    if (busy_ || state_.loading() || state_.errorMessage() ||
+        !hasExportTable(state_.currentPage())) {
         return false;
     }
     return ModalOverlay::topmost(view_.data()) == nullptr;
