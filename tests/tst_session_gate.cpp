@@ -300,12 +300,12 @@ private slots:
         MacosShell* shown = gate().shell();
         QVERIFY(shown);
         QVERIFY(shown->state().offline());
-        QCOMPARE(titlesOf(shown->state().logbooks()),
-                 QStringList{QStringLiteral("Instalasi jaringan")});
+        QTRY_COMPARE(titlesOf(shown->state().logbooks()),
+                     QStringList{QStringLiteral("Instalasi jaringan")});
         QVERIFY(!shown->offlineBar()->isHidden());
-        QCOMPARE(shown->offlineBar()->message(),
-                 QStringLiteral("Tidak ada koneksi ke server. Data terakhir: ") +
-                     dayMonthClock(loadedAt));
+        QTRY_COMPARE(shown->offlineBar()->message(),
+                     QStringLiteral("Tidak ada koneksi ke server. Data terakhir: ") +
+                         dayMonthClock(loadedAt));
 
         QVERIFY(server->becomeReachable());
         server->on("POST", TestServer::apiPath(QStringLiteral("auth/logout/")),

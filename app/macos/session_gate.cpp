@@ -126,16 +126,6 @@ QCoro::Task<void> MacosSessionGate::restore() {
     session_ = stored && isServedRole(stored->user.role) && current ? stored : std::nullopt;
     startOffline_ =
         session_.has_value() && restored.outcome == SessionRestore::Outcome::unreachable;
-    if (session_) {
-        // The account's last workspace on this computer, when there is one: shown at once at
-        // an offline start, and kept under the first load otherwise, for when that load cannot
-        // reach the server either.
-        std::optional<WorkspaceRecords> kept = co_await workspaceCache_->load(session_->user.id);
-        if (!self) {
-            co_return;
-        }
-        offlineRecords_ = std::move(kept);
-    }
     sessionEpoch_ = sessionService_->epoch();
     restoreError_ = failure;
     loading_ = false;
@@ -267,10 +257,6 @@ void MacosSessionGate::render() {
             });
         *handle = shell;
         shell->state().setWorkspaceCache(workspaceCache_);
-        if (offlineRecords_) {
-            shell->state().showStoredRecords(std::move(*offlineRecords_));
-            offlineRecords_.reset();
-        }
         if (startOffline_) {
             shell->state().startOffline();
             startOffline_ = false;

@@ -84,7 +84,6 @@ private:
     bool startedOffline_ = false;
     // The last workspace of each account, for a start without the server.
     WorkspaceCache* workspaceCache_ = nullptr;
-    std::optional<WorkspaceRecords> offlineRecords_;
     QStackedLayout* stack_ = nullptr;
     QPointer<QWidget> current_;
     QPointer<MacosShell> shell_;

@@ -374,13 +374,19 @@ void MacosShellState::startOffline() {
     emit loadStateChanged();
 }
 
-void MacosShellState::showStoredRecords(WorkspaceRecords records) {
-    logbooks_ = std::move(records.logbooks);
-    participants_ = std::move(records.participants);
-    attendanceTrend_ = std::move(records.attendanceTrend);
-    mentors_ = std::move(records.mentors);
-    summary_ = std::move(records.summary);
-    lastUpdated_ = records.loadedAt;
+QCoro::Task<void> MacosShellState::showCachedWorkspace() {
+    QPointer<MacosShellState> self(this);
+    std::optional<WorkspaceRecords> records = co_await cache_->load(session_.user.id);
+    // A load that reached the server meanwhile brought newer records.
+    if (!self || !records || lastUpdated_) {
+        co_return;
+    }
+    logbooks_ = std::move(records->logbooks);
+    participants_ = std::move(records->participants);
+    attendanceTrend_ = std::move(records->attendanceTrend);
+    mentors_ = std::move(records->mentors);
+    summary_ = std::move(records->summary);
+    lastUpdated_ = records->loadedAt;
     invalidatePages(PageInput::data);
     emit dataChanged();
 }
@@ -413,6 +419,10 @@ void MacosShellState::noteUnreachable() {
     if (!offline_) {
         offline_ = true;
         emit offlineChanged(true);
+    }
+    if (!lastUpdated_ && cache_ && !cacheRead_) {
+        cacheRead_ = true;
+        startDetached(showCachedWorkspace(), this);
     }
 }
 

@@ -95,8 +95,7 @@ public:
     // system says the network is back) and on request, and the first successful load ends it.
     // While offline every load is silent: the pages stay on screen.
     bool offline() const { return offline_; }
-    // At a start without the server: the shell begins offline, its pages showing what they
-    // were given with showStoredRecords (or nothing).
+    // At a start without the server: the shell begins offline.
     void startOffline();
     // The wait before the next try on its own (absent while online).
     const QTimer* retryTimer() const { return retryTimer_; }
@@ -188,11 +187,9 @@ public:
     // How many queued grades a sign-out deletes.
     QCoro::Task<qsizetype> unsentGradesLostBySignOut();
 
-    // The records of the account's last session on this computer, shown until a load brings
-    // the server's.
-    void showStoredRecords(WorkspaceRecords records);
-    // Where the records of each successful load that changed something are kept for a start
-    // without the server (the gate's; none in tests that do not ask for it).
+    // Where the records of each successful load that changed something are kept, and where
+    // the shell finds the account's last workspace when it goes offline with nothing on screen
+    // (the gate's; none in tests that do not ask for it).
     void setWorkspaceCache(WorkspaceCache* cache);
 
 signals:
@@ -229,6 +226,9 @@ private:
     void noteUnreachable();
     // A load succeeded: online again.
     void noteReachable();
+    // Offline with nothing loaded yet: the account's last workspace on this computer, when
+    // there is one, is shown until a load brings the server's. Read once per shell.
+    QCoro::Task<void> showCachedWorkspace();
     // After a successful load: the queued grades go out, checked against the logbooks just
     // loaded; what was sent is confirmed and reloaded once.
     QCoro::Task<void> sendQueuedGrades();
@@ -266,4 +266,5 @@ private:
     FeedbackBank* bank_ = nullptr;
     GradeOutbox* outbox_ = nullptr;
     QPointer<WorkspaceCache> cache_;
+    bool cacheRead_ = false;
 };
