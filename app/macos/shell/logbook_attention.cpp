@@ -26,9 +26,12 @@ LogbookAttention::loaded(QList<WindowsLogbook> logbooks, bool announce) {
     }
     busy_ = false;
 
+    // Read through a const view: the list is shared with the pages, and a mutable walk would
+    // copy every record first.
+    const QList<WindowsLogbook>& loadedLogbooks = logbooks;
     QSet<qint64> ids;
-    ids.reserve(logbooks.size());
-    for (const WindowsLogbook& logbook : logbooks) {
+    ids.reserve(loadedLogbooks.size());
+    for (const WindowsLogbook& logbook : loadedLogbooks) {
         ids.insert(logbook.id);
     }
     if (!seen_) {
@@ -39,7 +42,7 @@ LogbookAttention::loaded(QList<WindowsLogbook> logbooks, bool announce) {
     }
     QList<WindowsLogbook> fresh;
     bool anyNew = false;
-    for (const WindowsLogbook& logbook : logbooks) {
+    for (const WindowsLogbook& logbook : loadedLogbooks) {
         if (!seen_->contains(logbook.id)) {
             anyNew = true;
             if (!isGradedStatus(logbook.status)) {
