@@ -310,6 +310,95 @@ private slots:
         // The other lists of the reply did not change.
         QCOMPARE(later->participants.constData(), held->participants.constData());
     }
+
+    // A member seen in the reply before (by its fingerprint, wherever it moved) is the held
+    // record of that member and is not read again; everything else reads as a fresh read does,
+    // whatever moved, went, came or changed.
+    void membersSeenBeforeAreNotReadAgain() {
+        const QByteArray bytes = largeReply(20);
+        const auto held = readWindowsReply(QByteArrayView(bytes), everyPart);
+        QVERIFY(held);
+        QCOMPARE(held->sources.logbooks.size(), held->logbooks.size());
+        QCOMPARE(held->sources.participants.size(), held->participants.size());
+        QCOMPARE(held->sources.mentors.size(), held->mentors.size());
+
+        // The same bytes: every list is the held list itself.
+        const auto again = readWindowsReply(QByteArrayView(bytes), everyPart, *held);
+        QVERIFY(again);
+        QCOMPARE(again->logbooks.constData(), held->logbooks.constData());
+        QCOMPARE(again->participants.constData(), held->participants.constData());
+        QCOMPARE(again->mentors.constData(), held->mentors.constData());
+
+        // Changed, moved, removed and added members.
+        Json changed = parseJson(bytes);
+        Json& logbooks = changed["data"]["logbooks"];
+        logbooks[3]["grade"] = "A";
+        std::swap(logbooks[0], logbooks[1]);
+        logbooks.erase(logbooks.begin() + 7);
+        Json added = logbooks[9];
+        added["id"] = 99;
+        logbooks.push_back(added);
+        changed["data"]["participants"][4]["attendance_today"]["check_out_time"] = "16:00";
+        const QByteArray later = compactJson(changed);
+        const auto fresh = readWindowsReply(QByteArrayView(later), everyPart);
+        const auto read = readWindowsReply(QByteArrayView(later), everyPart, *held);
+        QVERIFY(fresh && read);
+        QCOMPARE(read->logbooks, fresh->logbooks);
+        QCOMPARE(read->participants, fresh->participants);
+        QCOMPARE(read->mentors.constData(), held->mentors.constData());
+        QCOMPARE(read->sources.logbooks, fresh->sources.logbooks);
+        QCOMPARE(read->logbooks.at(0).title.constData(), held->logbooks.at(1).title.constData());
+        QCOMPARE(read->logbooks.at(3).grade, std::optional(QStringLiteral("A")));
+
+        // What is taken by fingerprint is the held record as it is held, without a look at the
+        // member: a held record marked here comes back marked.
+        WindowsReplyRecords marked = *held;
+        marked.logbooks[5].summary = QStringLiteral("tanda");
+        const auto taken = readWindowsReply(QByteArrayView(later), everyPart, marked);
+        QVERIFY(taken);
+        QCOMPARE(taken->logbooks.at(5).summary, QStringLiteral("tanda"));
+        // Without fingerprints the reader reads every member.
+        marked.sources = {};
+        const auto unmarked = readWindowsReply(QByteArrayView(later), everyPart, marked);
+        QVERIFY(unmarked);
+        QCOMPARE(unmarked->logbooks.at(5).summary, fresh->logbooks.at(5).summary);
+    }
+
+    // Members that differ in the least way a server could change them never pass for each
+    // other: the record read is the member's own.
+    void nearlyEqualMembersAreToldApart_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("text between two members")
+            << QByteArray("{\"id\":1,\"title\":\"ab\",\"summary\":\"c\"}")
+            << QByteArray("{\"id\":1,\"title\":\"a\",\"summary\":\"bc\"}");
+        QTest::newRow("repeated member, order")
+            << QByteArray("{\"id\":1,\"grade\":\"A\",\"grade\":\"B\"}")
+            << QByteArray("{\"id\":1,\"grade\":\"B\",\"grade\":\"A\"}");
+        QTest::newRow("text and number") << QByteArray("{\"id\":1,\"field_rating\":\"4\"}")
+                                         << QByteArray("{\"id\":1,\"field_rating\":5}");
+        QTest::newRow("nested file")
+            << QByteArray("{\"id\":1,\"evidence_files\":[{\"url\":\"https://a/1\"}]}")
+            << QByteArray("{\"id\":1,\"evidence_files\":[{\"url\":\"https://a/2\"}]}");
+        QTest::newRow("member name and value")
+            << QByteArray("{\"id\":1,\"title\":\"x\",\"summary\":\"y\"}")
+            << QByteArray("{\"id\":1,\"titlex\":\"\",\"summary\":\"y\"}");
+    }
+
+    void nearlyEqualMembersAreToldApart() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const auto reply = [](const QByteArray& member) {
+            return QByteArray("{\"data\":{\"logbooks\":[") + member + "]}}";
+        };
+        const auto held = readWindowsReply(QByteArrayView(reply(before)), everyPart);
+        const auto fresh = readWindowsReply(QByteArrayView(reply(after)), everyPart);
+        const auto read = readWindowsReply(QByteArrayView(reply(after)), everyPart, *held);
+        QVERIFY(held && fresh && read);
+        QVERIFY(held->logbooks != fresh->logbooks);
+        QCOMPARE(read->logbooks, fresh->logbooks);
+        QVERIFY(read->sources.logbooks != held->sources.logbooks);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowsReply)

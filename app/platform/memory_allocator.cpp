@@ -3,6 +3,11 @@
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+#include <cstdint>
 
 void configureMemoryAllocator() {
 #if defined(M_ARENA_MAX) && defined(M_MMAP_THRESHOLD)
@@ -12,5 +17,25 @@ void configureMemoryAllocator() {
     // bound to the size of the first such block freed and keeps the next ones in its heap,
     // which then grows with every reload.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
+
+void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    // A huge page is 2 MiB on the systems we run on; a smaller block cannot hold one.
+    constexpr std::size_t hugePage = 2 * 1024 * 1024;
+    if (data == nullptr || size < hugePage) {
+        return;
+    }
+    // Blocks this large are mapped on their own (configureMemoryAllocator), so the pages the
+    // block touches belong to its mapping alone. The system backs every 2 MiB of the mapping
+    // that lies whole inside the advised range with one huge page, the mapping's first 2 MiB
+    // too when the block starts just after the allocator's header there.
+    constexpr std::uintptr_t page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = start & ~(page - 1);
+    const std::uintptr_t end = (start + size + page - 1) & ~(page - 1);
+    // Advice only: when the system has no huge pages to give, the block stays as it is.
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 #endif
 }

@@ -9,3 +9,12 @@
 // changed data. One arena keeps it in one place, where the next reload takes it again; and
 // the large blocks of a reload are given back to the system when freed.
 void configureMemoryAllocator();
+
+#include <cstddef>
+
+// Asks the system to back the block at `data` with huge pages where it can (Linux's
+// transparent huge pages): a block of megabytes written once after it is allocated, as a
+// reply's bytes or the array of a list of records, then costs one page fault per 2 MiB instead
+// of one per 4 KiB. Only whole pages inside the block are advised; the block is freed as usual.
+// Elsewhere, and for blocks too small to hold a huge page, it does nothing.
+void adviseHugePages(void* data, std::size_t size);

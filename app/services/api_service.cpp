@@ -486,6 +486,11 @@ QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString t
             last = found->second;
         }
     }
+    // What the caller holds of the last reply's records carries their fingerprints, so that
+    // the members of this reply that did not change are not read again.
+    if (last) {
+        adoptRecordSources(held, last->records);
+    }
     // The bytes go to the pool and are freed there; what comes back is the records, or the
     // bytes again when they are not JSON. A shared pointer, because awaiting a future copies
     // its result.

@@ -1,11 +1,16 @@
 #include "windows/windows_reply.h"
 
+#include "platform/memory_allocator.h"
+
 #include <QHash>
+#include <QHashFunctions>
 
 #include <simdjson.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -93,12 +98,109 @@ template <typename Read> void readList(dom::element data, std::string_view key, 
     }
 }
 
-// The held records of a list, by id: a record read that equals the held record of its id is
-// replaced by it. Replies keep their order from one load to the next, so the held record at
-// the same place is looked at first.
+// The fingerprint of a list member: its content written out as bytes that name every value's
+// kind and length (so two different members never write the same bytes), then hashed twice.
+// The bytes are kept for the next member: one buffer per thread, no allocation per member.
+class MemberFingerprint {
+public:
+    RecordFingerprint of(dom::element member) {
+        bytes_.clear();
+        write(member);
+        const std::size_t seed = QHashSeed::globalSeed();
+        return {static_cast<quint64>(qHashBits(bytes_.data(), bytes_.size(), seed)),
+                static_cast<quint64>(qHashBits(bytes_.data(), bytes_.size(), ~seed)) ^
+                    bytes_.size()};
+    }
+
+private:
+    void write(dom::element element) {
+        const auto type = element.type();
+        bytes_.push_back(static_cast<char>(type));
+        switch (type) {
+        case dom::element_type::OBJECT: {
+            const dom::object object = element.get_object().value_unsafe();
+            writeNumber(object.size());
+            for (const dom::key_value_pair member : object) {
+                writeText(member.key);
+                write(member.value);
+            }
+            break;
+        }
+        case dom::element_type::ARRAY: {
+            const dom::array array = element.get_array().value_unsafe();
+            writeNumber(array.size());
+            for (const dom::element item : array) {
+                write(item);
+            }
+            break;
+        }
+        case dom::element_type::STRING:
+            writeText(element.get_string().value_unsafe());
+            break;
+        case dom::element_type::INT64:
+            writeNumber(element.get_int64().value_unsafe());
+            break;
+        case dom::element_type::UINT64:
+            writeNumber(element.get_uint64().value_unsafe());
+            break;
+        case dom::element_type::DOUBLE:
+            writeNumber(element.get_double().value_unsafe());
+            break;
+        case dom::element_type::BOOL:
+            bytes_.push_back(element.get_bool().value_unsafe() ? 1 : 0);
+            break;
+        case dom::element_type::NULL_VALUE:
+            break;
+        }
+    }
+
+    template <typename Number> void writeNumber(Number number) {
+        char raw[sizeof(Number)];
+        std::memcpy(raw, &number, sizeof(Number));
+        bytes_.insert(bytes_.end(), raw, raw + sizeof(Number));
+    }
+
+    void writeText(std::string_view text) {
+        writeNumber(text.size());
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+    }
+
+    std::vector<char> bytes_;
+};
+
+// The held records of a list, by id and by fingerprint: a member whose fingerprint is a held
+// record's is that record; a record read that equals the held record of its id is replaced by
+// it. Replies keep their order from one load to the next, so the held record at the same place
+// is looked at first.
 template <typename Record> class HeldRecords {
 public:
-    explicit HeldRecords(const QList<Record>& held) : held_(held) {}
+    HeldRecords(const QList<Record>& held, const QList<RecordFingerprint>& sources)
+        : held_(held), sources_(sources.size() == held.size() ? sources : noSources()) {}
+    explicit HeldRecords(const QList<Record>& held) : HeldRecords(held, noSources()) {}
+
+    // The place of the held record that the member with `fingerprint` at `position` is, if any.
+    std::optional<qsizetype> find(const RecordFingerprint& fingerprint, qsizetype position) {
+        if (sources_.isEmpty()) {
+            return std::nullopt;
+        }
+        if (position < sources_.size() && sources_.at(position) == fingerprint) {
+            return position;
+        }
+        if (bySource_.isEmpty()) {
+            bySource_.reserve(sources_.size());
+            for (qsizetype h = 0; h < sources_.size(); ++h) {
+                bySource_.insert(sources_.at(h)[0], h);
+            }
+        }
+        const qsizetype at = bySource_.value(fingerprint[0], -1);
+        if (at >= 0 && sources_.at(at) == fingerprint) {
+            return at;
+        }
+        return std::nullopt;
+    }
+
+    // The record at `position` is the held record at `at`, found by its fingerprint.
+    void taken(qsizetype at, qsizetype position) { unchanged_ = unchanged_ && at == position; }
 
     void take(Record& record, qsizetype position) {
         if (held_.isEmpty()) {
@@ -132,8 +234,15 @@ public:
     }
 
 private:
+    static const QList<RecordFingerprint>& noSources() {
+        static const QList<RecordFingerprint> none;
+        return none;
+    }
+
     const QList<Record>& held_;
+    const QList<RecordFingerprint>& sources_;
     QHash<qint64, qsizetype> heldAt_;
+    QHash<quint64, qsizetype> bySource_;
     bool unchanged_ = true;
 };
 
@@ -152,19 +261,42 @@ void keepHeldDays(QList<WindowsAttendanceTrend>& read, const QList<WindowsAttend
     }
 }
 
+// The object members of the array `key` of `data` as records, with their fingerprints in
+// `sources`. A member with the fingerprint of a held record is that record, not read again.
 template <typename Record>
-QList<Record> readRecords(dom::element data, std::string_view key, const QList<Record>& held) {
+QList<Record> readRecords(dom::element data, std::string_view key, const QList<Record>& held,
+                          const QList<RecordFingerprint>& heldSources,
+                          QList<RecordFingerprint>& sources) {
     QList<Record> records;
     const std::optional<dom::element> list = memberOf(data, key);
-    if (list && list->type() == dom::element_type::ARRAY) {
-        records.reserve(static_cast<qsizetype>(list->get_array().value_unsafe().size()));
+    if (!list || list->type() != dom::element_type::ARRAY) {
+        return records;
     }
-    HeldRecords<Record> kept(held);
-    readList(data, key, [&records, &kept](const Json& member) {
-        records.append(Record::fromJson(member));
-        kept.take(records.last(), records.size() - 1);
-    });
+    const dom::array members = list->get_array().value_unsafe();
+    records.reserve(static_cast<qsizetype>(members.size()));
+    adviseHugePages(records.data(), sizeof(Record) * members.size());
+    sources.reserve(static_cast<qsizetype>(members.size()));
+    thread_local MemberFingerprint fingerprints;
+    HeldRecords<Record> kept(held, heldSources);
+    for (const dom::element member : members) {
+        if (member.type() != dom::element_type::OBJECT) {
+            continue;
+        }
+        const RecordFingerprint fingerprint = fingerprints.of(member);
+        const qsizetype position = records.size();
+        if (const std::optional<qsizetype> at = kept.find(fingerprint, position)) {
+            records.append(held.at(*at));
+            kept.taken(*at, position);
+        } else {
+            records.append(Record::fromJson(toJson(member)));
+            kept.take(records.last(), position);
+        }
+        sources.append(fingerprint);
+    }
     kept.finish(records);
+    if (records.isSharedWith(held) && heldSources.size() == held.size()) {
+        sources = heldSources;
+    }
     return records;
 }
 
@@ -196,14 +328,17 @@ std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::ele
         return records;
     }
     if (parts & WindowsReplyPart::participants) {
-        records.participants =
-            readRecords<WindowsParticipant>(*data, "participants", held.participants);
+        records.participants = readRecords<WindowsParticipant>(
+            *data, "participants", held.participants, held.sources.participants,
+            records.sources.participants);
     }
     if (parts & WindowsReplyPart::logbooks) {
-        records.logbooks = readRecords<WindowsLogbook>(*data, "logbooks", held.logbooks);
+        records.logbooks = readRecords<WindowsLogbook>(
+            *data, "logbooks", held.logbooks, held.sources.logbooks, records.sources.logbooks);
     }
     if (parts & WindowsReplyPart::mentors) {
-        records.mentors = readRecords<InternshipMentor>(*data, "mentors", held.mentors);
+        records.mentors = readRecords<InternshipMentor>(
+            *data, "mentors", held.mentors, held.sources.mentors, records.sources.mentors);
     }
     if (parts & WindowsReplyPart::attendanceTrend) {
         readList(*data, "attendance_trend", [&records](const Json& member) {
@@ -220,6 +355,20 @@ std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::ele
     return records;
 }
 
+// Makes room in the document of `parser` for a reply of `size` bytes, with its two large
+// buffers (the tape and the texts, sized as the document sizes them) advised for huge pages:
+// they are written once per read. Parsing makes the room itself when this could not; it keeps
+// room that is already large enough.
+void makeRoom(dom::parser& parser, std::size_t size) {
+    if (size < dom::MINIMAL_DOCUMENT_CAPACITY || parser.doc.allocate(size) != simdjson::SUCCESS) {
+        return;
+    }
+    const std::size_t tapeWords = (size + 3 + 63) / 64 * 64;
+    const std::size_t textBytes = (5 * size / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64;
+    adviseHugePages(parser.doc.tape.get(), tapeWords * sizeof(std::uint64_t));
+    adviseHugePages(parser.doc.string_buf.get(), textBytes);
+}
+
 } // namespace
 
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
@@ -230,6 +379,7 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, Window
     static constexpr std::uint8_t nothing = 0;
     const auto* first =
         bytes.isEmpty() ? &nothing : reinterpret_cast<const std::uint8_t*>(bytes.data());
+    makeRoom(parser, static_cast<std::size_t>(bytes.size()));
     return readParsed(parser.parse(first, static_cast<std::size_t>(bytes.size())), bytes, parts,
                       held, [] {});
 }
@@ -247,6 +397,7 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsRe
     const TextSharing sharing;
     dom::parser parser;
     const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    makeRoom(parser, static_cast<std::size_t>(bytes.size()));
     return readParsed(parser.parse(first, static_cast<std::size_t>(bytes.size()), !padded), bytes,
                       parts, held, [&bytes] { bytes = QByteArray(); });
 }
@@ -276,4 +427,16 @@ void keepHeldRecords(WindowsReplyRecords& read, const WindowsReplyRecords& held)
     keepHeldList(read.logbooks, held.logbooks);
     keepHeldList(read.mentors, held.mentors);
     keepHeldDays(read.attendanceTrend, held.attendanceTrend);
+}
+
+void adoptRecordSources(WindowsReplyRecords& held, const WindowsReplyRecords& from) {
+    if (held.participants.isSharedWith(from.participants)) {
+        held.sources.participants = from.sources.participants;
+    }
+    if (held.logbooks.isSharedWith(from.logbooks)) {
+        held.sources.logbooks = from.sources.logbooks;
+    }
+    if (held.mentors.isSharedWith(from.mentors)) {
+        held.sources.mentors = from.sources.mentors;
+    }
 }

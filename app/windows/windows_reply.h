@@ -11,6 +11,7 @@
 // The records hold the "data" object by value.
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <optional>
 
 // Reading a live reply straight from its bytes into the records the workspace keeps. A reply
@@ -32,6 +33,19 @@ enum class WindowsReplyPart {
 Q_DECLARE_FLAGS(WindowsReplyParts, WindowsReplyPart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(WindowsReplyParts)
 
+// Where a record came from: two seeded hashes (seeds no server knows) of its member in the
+// reply, over its names and values in order as the reply gives them. Equal fingerprints are the
+// same member, so the same record, but for a chance of one in 2^128.
+using RecordFingerprint = std::array<quint64, 2>;
+
+// The fingerprints of the records of each list, in the list's order; empty for a list not read
+// from a reply's bytes.
+struct WindowsRecordSources {
+    QList<RecordFingerprint> participants;
+    QList<RecordFingerprint> logbooks;
+    QList<RecordFingerprint> mentors;
+};
+
 // What a reply holds of the parts asked for; the others stay empty.
 struct WindowsReplyRecords {
     QList<WindowsParticipant> participants;
@@ -39,12 +53,16 @@ struct WindowsReplyRecords {
     QList<InternshipMentor> mentors;
     QList<WindowsAttendanceTrend> attendanceTrend;
     Json data = Json::object();
+    // Filled by the readers of bytes. With them, held records let a later read take a member
+    // it has seen before as the held record without reading it again.
+    WindowsRecordSources sources;
 };
 
 // The parts of the reply in `bytes`, the very records that parseJson followed by the readers
 // gives; absent when the bytes are not valid JSON (when parseJson gives a discarded value).
 // With `held`, what did not change is taken from it as it is read (keepHeldRecords), so that
-// reading never holds two copies of the records that stay.
+// reading never holds two copies of the records that stay; a member whose fingerprint is one of
+// `held.sources` is not read at all: it is the held record of that fingerprint.
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held = {});
 // The same for bytes the caller gives up: with 64 bytes of the array's own memory after their
@@ -64,3 +82,7 @@ WindowsReplyRecords readWindowsReply(const Json& reply, WindowsReplyParts parts)
 // costs its memory once; what did not costs none, and a caller tells an unchanged list at
 // once (the two share their data). `data` is left as read.
 void keepHeldRecords(WindowsReplyRecords& read, const WindowsReplyRecords& held);
+
+// Gives `held` the fingerprints `from` has of each list the two share (the very same list, as
+// a caller holds what a read gave it): what a caller holds carries no fingerprints of its own.
+void adoptRecordSources(WindowsReplyRecords& held, const WindowsReplyRecords& from);
