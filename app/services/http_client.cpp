@@ -1,5 +1,7 @@
 #include "services/http_client.h"
 
+#include "platform/memory_allocator.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -250,6 +252,7 @@ void CappedBody::announced() {
         abort();
     } else if (announcedBytes > 0 && received_.capacity() == 0) {
         received_.reserve(std::min(announcedBytes, maximumReservedBody) + padding_);
+        adviseHugePages(received_.data(), static_cast<std::size_t>(received_.capacity()));
     }
 }
 
@@ -265,8 +268,14 @@ void CappedBody::receive() {
     if (needed > received_.capacity()) {
         // Growing as appending would, but never past what the limit can need.
         received_.reserve(std::min(std::max(needed, 2 * received_.capacity()), limit_) + padding_);
+        adviseHugePages(received_.data(), static_cast<std::size_t>(received_.capacity()));
     }
-    received_.append(reply_->readAll());
+    // Straight into the body, without a chunk of its own in between: a reply of megabytes
+    // would otherwise be copied twice through memory touched for the first time.
+    const qsizetype had = received_.size();
+    received_.resize(needed);
+    const qint64 read = reply_->read(received_.data() + had, needed - had);
+    received_.resize(had + std::max<qint64>(read, 0));
 }
 
 void CappedBody::abort() {
