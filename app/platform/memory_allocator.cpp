@@ -20,22 +20,45 @@ void configureMemoryAllocator() {
 #endif
 }
 
+namespace {
+
+// A huge page on the systems we run on.
+constexpr std::size_t hugePage = 2 * 1024 * 1024;
+// Room left in the last huge page for the allocator's and the container's own headers: the
+// allocator maps a block's size with its header rounded up to whole small pages, so what is
+// asked for must come within a small page of the end of a huge page, but not beyond it.
+constexpr std::size_t headerRoom = 64;
+
+} // namespace
+
+std::size_t hugePageBlockSize(std::size_t size) {
+    if (size < hugePage) {
+        return size;
+    }
+    return (size + headerRoom + hugePage - 1) / hugePage * hugePage - headerRoom;
+}
+
 void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
 #if defined(MADV_HUGEPAGE)
-    // A huge page is 2 MiB on the systems we run on; a smaller block cannot hold one.
-    constexpr std::size_t hugePage = 2 * 1024 * 1024;
+    // A smaller block cannot hold a huge page.
     if (data == nullptr || size < hugePage) {
         return;
     }
     // Blocks this large are mapped on their own (configureMemoryAllocator), so the pages the
     // block touches belong to its mapping alone. The system backs every 2 MiB of the mapping
-    // that lies whole inside the advised range with one huge page, the mapping's first 2 MiB
-    // too when the block starts just after the allocator's header there.
+    // that lies whole inside the advised range with one huge page when it is first touched.
     constexpr std::uintptr_t page = 4096;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = start & ~(page - 1);
     const std::uintptr_t end = (start + size + page - 1) & ~(page - 1);
     // Advice only: when the system has no huge pages to give, the block stays as it is.
     madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    // The allocator has written its header into the first small page already, so the first
+    // 2 MiB of a mapping that starts on a huge-page boundary (hugePageBlockSize) would stay in
+    // small pages: it is made one huge page now, its header copied over.
+    constexpr int collapse = 25; // MADV_COLLAPSE, Linux 6.1; older systems refuse it
+    if ((first & (hugePage - 1)) == 0 && end - first >= hugePage) {
+        madvise(reinterpret_cast<void*>(first), hugePage, collapse);
+    }
 #endif
 }

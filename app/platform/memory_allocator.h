@@ -18,3 +18,10 @@ void configureMemoryAllocator();
 // of one per 4 KiB. Only whole pages inside the block are advised; the block is freed as usual.
 // Elsewhere, and for blocks too small to hold a huge page, it does nothing.
 void adviseHugePages(void* data, std::size_t size);
+
+// The size to allocate for a block of at least `size` bytes that is to be backed by huge pages
+// (adviseHugePages): a block of whole huge pages less one small page, which the allocator maps
+// as whole huge pages and the system places on a huge-page boundary, so that all of the block,
+// not only the huge pages that happen to fit inside it, can be backed. Below a huge page,
+// `size` itself.
+std::size_t hugePageBlockSize(std::size_t size);

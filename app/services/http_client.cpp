@@ -23,7 +23,7 @@ constexpr qint64 maximumReservedBody = 64 * 1024 * 1024;
 constexpr qint64 bodyPadding = 64;
 // How much of a reply the network stack holds before it waits for the client to take it: the
 // peer is slowed down instead of the memory growing while the UI thread is busy.
-constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
+constexpr qint64 readBufferBytes = 512 * 1024;
 
 QString durationText(std::chrono::milliseconds duration) {
     const auto count = duration.count();
@@ -251,7 +251,8 @@ void CappedBody::announced() {
     if (announcedBytes > limit_) {
         abort();
     } else if (announcedBytes > 0 && received_.capacity() == 0) {
-        received_.reserve(std::min(announcedBytes, maximumReservedBody) + padding_);
+        received_.reserve(static_cast<qsizetype>(
+            hugePageBlockSize(std::min(announcedBytes, maximumReservedBody) + padding_)));
         adviseHugePages(received_.data(), static_cast<std::size_t>(received_.capacity()));
     }
 }
@@ -267,7 +268,8 @@ void CappedBody::receive() {
     }
     if (needed > received_.capacity()) {
         // Growing as appending would, but never past what the limit can need.
-        received_.reserve(std::min(std::max(needed, 2 * received_.capacity()), limit_) + padding_);
+        received_.reserve(static_cast<qsizetype>(hugePageBlockSize(
+            std::min(std::max(needed, 2 * received_.capacity()), limit_) + padding_)));
         adviseHugePages(received_.data(), static_cast<std::size_t>(received_.capacity()));
     }
     // Straight into the body, without a chunk of its own in between: a reply of megabytes

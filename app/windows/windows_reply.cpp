@@ -7,6 +7,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -273,6 +274,8 @@ QList<Record> readRecords(dom::element data, std::string_view key, const QList<R
         return records;
     }
     const dom::array members = list->get_array().value_unsafe();
+    // The records stay until the next change: no room beyond them, so only the huge pages that
+    // happen to fit inside the array are advised.
     records.reserve(static_cast<qsizetype>(members.size()));
     adviseHugePages(records.data(), sizeof(Record) * members.size());
     sources.reserve(static_cast<qsizetype>(members.size()));
@@ -360,11 +363,19 @@ std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::ele
 // they are written once per read. Parsing makes the room itself when this could not; it keeps
 // room that is already large enough.
 void makeRoom(dom::parser& parser, std::size_t size) {
-    if (size < dom::MINIMAL_DOCUMENT_CAPACITY || parser.doc.allocate(size) != simdjson::SUCCESS) {
+    if (size < dom::MINIMAL_DOCUMENT_CAPACITY) {
         return;
     }
-    const std::size_t tapeWords = (size + 3 + 63) / 64 * 64;
-    const std::size_t textBytes = (5 * size / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64;
+    // The tape, eight bytes per byte of room, is the larger buffer: the room is chosen so
+    // that the tape is a block of whole huge pages.
+    const std::size_t tapeWords =
+        hugePageBlockSize((size + 3 + 63) / 64 * 64 * sizeof(std::uint64_t)) /
+        sizeof(std::uint64_t) / 64 * 64;
+    const std::size_t room = std::max(size, tapeWords - 3);
+    if (parser.doc.allocate(room) != simdjson::SUCCESS) {
+        return;
+    }
+    const std::size_t textBytes = (5 * room / 3 + simdjson::SIMDJSON_PADDING + 63) / 64 * 64;
     adviseHugePages(parser.doc.tape.get(), tapeWords * sizeof(std::uint64_t));
     adviseHugePages(parser.doc.string_buf.get(), textBytes);
 }
