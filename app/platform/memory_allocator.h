@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // How the process allocates memory, set once at start before any thread runs.
 //
 // The C library's allocator gives each thread that allocates an arena of its own. The replies
@@ -9,8 +11,6 @@
 // changed data. One arena keeps it in one place, where the next reload takes it again; and
 // the large blocks of a reload are given back to the system when freed.
 void configureMemoryAllocator();
-
-#include <cstddef>
 
 // Asks the system to back the block at `data` with huge pages where it can (Linux's
 // transparent huge pages): a block of megabytes written once after it is allocated, as a
