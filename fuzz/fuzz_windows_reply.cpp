@@ -13,6 +13,10 @@ namespace {
 constexpr WindowsReplyParts everyPart = WindowsReplyPart::participants |
                                         WindowsReplyPart::logbooks | WindowsReplyPart::mentors |
                                         WindowsReplyPart::attendanceTrend | WindowsReplyPart::data;
+// The lists alone, which are read on demand.
+constexpr WindowsReplyParts listParts = WindowsReplyPart::participants |
+                                        WindowsReplyPart::logbooks | WindowsReplyPart::mentors |
+                                        WindowsReplyPart::attendanceTrend;
 
 // The read of `bytes`, checked against the decoded reply; none when they are not JSON.
 std::optional<WindowsReplyRecords> compare(const QByteArray& bytes,
@@ -21,7 +25,7 @@ std::optional<WindowsReplyRecords> compare(const QByteArray& bytes,
     const std::optional<WindowsReplyRecords> read =
         readWindowsReply(QByteArrayView(bytes), everyPart, held);
     if (decoded.is_discarded()) {
-        if (read) {
+        if (read || readWindowsReply(QByteArrayView(bytes), listParts, held)) {
             fuzz::fail("read from bytes that do not decode");
         }
         return std::nullopt;
@@ -36,6 +40,15 @@ std::optional<WindowsReplyRecords> compare(const QByteArray& bytes,
     }
     if (compactJson(read->data) != compactJson(expected.data)) {
         fuzz::fail("\"data\" read from bytes differs from the decoded reply's");
+    }
+    const std::optional<WindowsReplyRecords> lists =
+        readWindowsReply(QByteArrayView(bytes), listParts, held);
+    if (!lists) {
+        fuzz::fail("bytes that decode were not read for their lists");
+    }
+    if (lists->participants != expected.participants || lists->logbooks != expected.logbooks ||
+        lists->mentors != expected.mentors || lists->attendanceTrend != expected.attendanceTrend) {
+        fuzz::fail("lists read from bytes differ from the decoded reply's");
     }
     return read;
 }

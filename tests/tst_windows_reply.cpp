@@ -14,6 +14,10 @@ namespace {
 constexpr WindowsReplyParts everyPart = WindowsReplyPart::participants |
                                         WindowsReplyPart::logbooks | WindowsReplyPart::mentors |
                                         WindowsReplyPart::attendanceTrend | WindowsReplyPart::data;
+// The lists without the "data" object: read on demand, each member on its own.
+constexpr WindowsReplyParts listParts = WindowsReplyPart::participants |
+                                        WindowsReplyPart::logbooks | WindowsReplyPart::mentors |
+                                        WindowsReplyPart::attendanceTrend;
 
 // A reply of `count` entries of each list, with the texts that repeat in real replies.
 QByteArray largeReply(int count) {
@@ -170,6 +174,21 @@ private slots:
             QCOMPARE(records->attendanceTrend, expected->attendanceTrend);
             QCOMPARE(compactJson(records->data), compactJson(expected->data)); // order, 4.0 kept
         }
+        // The lists alone, from a view and in place, and again with what the first read holds.
+        QByteArray listsGiven = bytes;
+        listsGiven.reserve(listsGiven.size() + 64);
+        const auto lists = readWindowsReply(QByteArrayView(bytes), listParts);
+        const auto listsInPlace = readWindowsReply(listsGiven, listParts);
+        QVERIFY(lists && listsInPlace);
+        const auto listsAgain = readWindowsReply(QByteArrayView(bytes), listParts, *lists);
+        QVERIFY(listsAgain);
+        for (const WindowsReplyRecords* records : {&*lists, &*listsInPlace, &*listsAgain}) {
+            QCOMPARE(records->participants, expected->participants);
+            QCOMPARE(records->logbooks, expected->logbooks);
+            QCOMPARE(records->mentors, expected->mentors);
+            QCOMPARE(records->attendanceTrend, expected->attendanceTrend);
+            QVERIFY(records->data == Json::object());
+        }
     }
 
     // Replies may nest 1024 levels deep and no deeper, on either way of reading: the fast
@@ -196,6 +215,9 @@ private slots:
         const std::optional<WindowsReplyRecords> inPlace = readWindowsReply(given, everyPart);
         QCOMPARE(fromView.has_value(), read);
         QCOMPARE(inPlace.has_value(), read);
+        const std::optional<WindowsReplyRecords> lists =
+            readWindowsReply(QByteArrayView(bytes), listParts);
+        QCOMPARE(lists.has_value(), read);
         if (!read) {
             return;
         }
@@ -315,53 +337,57 @@ private slots:
     // record of that member and is not read again; everything else reads as a fresh read does,
     // whatever moved, went, came or changed.
     void membersSeenBeforeAreNotReadAgain() {
-        const QByteArray bytes = largeReply(20);
-        const auto held = readWindowsReply(QByteArrayView(bytes), everyPart);
-        QVERIFY(held);
-        QCOMPARE(held->sources.logbooks.size(), held->logbooks.size());
-        QCOMPARE(held->sources.participants.size(), held->participants.size());
-        QCOMPARE(held->sources.mentors.size(), held->mentors.size());
+        // Both ways of reading: the whole document, and the lists on demand.
+        for (const WindowsReplyParts parts : {everyPart, listParts}) {
+            const QByteArray bytes = largeReply(20);
+            const auto held = readWindowsReply(QByteArrayView(bytes), parts);
+            QVERIFY(held);
+            QCOMPARE(held->sources.logbooks.size(), held->logbooks.size());
+            QCOMPARE(held->sources.participants.size(), held->participants.size());
+            QCOMPARE(held->sources.mentors.size(), held->mentors.size());
 
-        // The same bytes: every list is the held list itself.
-        const auto again = readWindowsReply(QByteArrayView(bytes), everyPart, *held);
-        QVERIFY(again);
-        QCOMPARE(again->logbooks.constData(), held->logbooks.constData());
-        QCOMPARE(again->participants.constData(), held->participants.constData());
-        QCOMPARE(again->mentors.constData(), held->mentors.constData());
+            // The same bytes: every list is the held list itself.
+            const auto again = readWindowsReply(QByteArrayView(bytes), parts, *held);
+            QVERIFY(again);
+            QCOMPARE(again->logbooks.constData(), held->logbooks.constData());
+            QCOMPARE(again->participants.constData(), held->participants.constData());
+            QCOMPARE(again->mentors.constData(), held->mentors.constData());
 
-        // Changed, moved, removed and added members.
-        Json changed = parseJson(bytes);
-        Json& logbooks = changed["data"]["logbooks"];
-        logbooks[3]["grade"] = "A";
-        std::swap(logbooks[0], logbooks[1]);
-        logbooks.erase(logbooks.begin() + 7);
-        Json added = logbooks[9];
-        added["id"] = 99;
-        logbooks.push_back(added);
-        changed["data"]["participants"][4]["attendance_today"]["check_out_time"] = "16:00";
-        const QByteArray later = compactJson(changed);
-        const auto fresh = readWindowsReply(QByteArrayView(later), everyPart);
-        const auto read = readWindowsReply(QByteArrayView(later), everyPart, *held);
-        QVERIFY(fresh && read);
-        QCOMPARE(read->logbooks, fresh->logbooks);
-        QCOMPARE(read->participants, fresh->participants);
-        QCOMPARE(read->mentors.constData(), held->mentors.constData());
-        QCOMPARE(read->sources.logbooks, fresh->sources.logbooks);
-        QCOMPARE(read->logbooks.at(0).title.constData(), held->logbooks.at(1).title.constData());
-        QCOMPARE(read->logbooks.at(3).grade, std::optional(QStringLiteral("A")));
+            // Changed, moved, removed and added members.
+            Json changed = parseJson(bytes);
+            Json& logbooks = changed["data"]["logbooks"];
+            logbooks[3]["grade"] = "A";
+            std::swap(logbooks[0], logbooks[1]);
+            logbooks.erase(logbooks.begin() + 7);
+            Json added = logbooks[9];
+            added["id"] = 99;
+            logbooks.push_back(added);
+            changed["data"]["participants"][4]["attendance_today"]["check_out_time"] = "16:00";
+            const QByteArray later = compactJson(changed);
+            const auto fresh = readWindowsReply(QByteArrayView(later), parts);
+            const auto read = readWindowsReply(QByteArrayView(later), parts, *held);
+            QVERIFY(fresh && read);
+            QCOMPARE(read->logbooks, fresh->logbooks);
+            QCOMPARE(read->participants, fresh->participants);
+            QCOMPARE(read->mentors.constData(), held->mentors.constData());
+            QCOMPARE(read->sources.logbooks, fresh->sources.logbooks);
+            QCOMPARE(read->logbooks.at(0).title.constData(),
+                     held->logbooks.at(1).title.constData());
+            QCOMPARE(read->logbooks.at(3).grade, std::optional(QStringLiteral("A")));
 
-        // What is taken by fingerprint is the held record as it is held, without a look at the
-        // member: a held record marked here comes back marked.
-        WindowsReplyRecords marked = *held;
-        marked.logbooks[5].summary = QStringLiteral("tanda");
-        const auto taken = readWindowsReply(QByteArrayView(later), everyPart, marked);
-        QVERIFY(taken);
-        QCOMPARE(taken->logbooks.at(5).summary, QStringLiteral("tanda"));
-        // Without fingerprints the reader reads every member.
-        marked.sources = {};
-        const auto unmarked = readWindowsReply(QByteArrayView(later), everyPart, marked);
-        QVERIFY(unmarked);
-        QCOMPARE(unmarked->logbooks.at(5).summary, fresh->logbooks.at(5).summary);
+            // What is taken by fingerprint is the held record as it is held, without a look at the
+            // member: a held record marked here comes back marked.
+            WindowsReplyRecords marked = *held;
+            marked.logbooks[5].summary = QStringLiteral("tanda");
+            const auto taken = readWindowsReply(QByteArrayView(later), parts, marked);
+            QVERIFY(taken);
+            QCOMPARE(taken->logbooks.at(5).summary, QStringLiteral("tanda"));
+            // Without fingerprints the reader reads every member.
+            marked.sources = {};
+            const auto unmarked = readWindowsReply(QByteArrayView(later), parts, marked);
+            QVERIFY(unmarked);
+            QCOMPARE(unmarked->logbooks.at(5).summary, fresh->logbooks.at(5).summary);
+        }
     }
 
     // Members that differ in the least way a server could change them never pass for each
@@ -391,13 +417,15 @@ private slots:
         const auto reply = [](const QByteArray& member) {
             return QByteArray("{\"data\":{\"logbooks\":[") + member + "]}}";
         };
-        const auto held = readWindowsReply(QByteArrayView(reply(before)), everyPart);
-        const auto fresh = readWindowsReply(QByteArrayView(reply(after)), everyPart);
-        const auto read = readWindowsReply(QByteArrayView(reply(after)), everyPart, *held);
-        QVERIFY(held && fresh && read);
-        QVERIFY(held->logbooks != fresh->logbooks);
-        QCOMPARE(read->logbooks, fresh->logbooks);
-        QVERIFY(read->sources.logbooks != held->sources.logbooks);
+        for (const WindowsReplyParts parts : {everyPart, listParts}) {
+            const auto held = readWindowsReply(QByteArrayView(reply(before)), parts);
+            const auto fresh = readWindowsReply(QByteArrayView(reply(after)), parts);
+            const auto read = readWindowsReply(QByteArrayView(reply(after)), parts, *held);
+            QVERIFY(held && fresh && read);
+            QVERIFY(held->logbooks != fresh->logbooks);
+            QCOMPARE(read->logbooks, fresh->logbooks);
+            QVERIFY(read->sources.logbooks != held->sources.logbooks);
+        }
     }
 };
 

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace dom = simdjson::dom;
+namespace od = simdjson::ondemand;
 
 // The fast parser refuses nesting of this many levels, counting only arrays and objects that
 // are not empty, so whatever it takes nests no deeper than maximumJsonDepth; what it refuses
@@ -303,6 +305,229 @@ QList<Record> readRecords(dom::element data, std::string_view key, const QList<R
     return records;
 }
 
+// The fingerprint of a list member's text as it stands in the reply. Seeded apart from the
+// fingerprints of parsed members, so that the two never meet.
+RecordFingerprint textFingerprint(std::string_view text) {
+    const std::size_t seed = QHashSeed::globalSeed() ^ 0x6b657374726c3031u;
+    return {static_cast<quint64>(qHashBits(text.data(), text.size(), seed)),
+            static_cast<quint64>(qHashBits(text.data(), text.size(), ~seed)) ^ text.size()};
+}
+
+// The lists of a reply read with the on-demand parser, for the parts without the "data"
+// object. Each list member's text is fingerprinted as it stands; a member whose fingerprint is
+// a held record's is that record, and only the other members are parsed, each on its own.
+// Every byte of the reply is still checked as JSON: it lies in a member whose very text was
+// read and checked before, or it is parsed now. None when the reply is not in the usual shape
+// (a root or a "data" that is not an object, a list that is not an array of objects, a name
+// given twice, deep nesting) or anything fails: the caller reads it whole, as before.
+class OnDemandLists {
+public:
+    OnDemandLists(WindowsReplyParts parts, const WindowsReplyRecords& held)
+        : parts_(parts), held_(held) {}
+
+    // `bytes` has SIMDJSON_PADDING readable bytes after `size`.
+    std::optional<WindowsReplyRecords> read(const char* bytes, std::size_t size) {
+        // Room for a member to begin with; the parser grows for a larger value (and keeps the
+        // depth bound).
+        if (members_.allocate(memberRoom, memberDepth) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        od::parser parser;
+        od::document document;
+        if (parser.iterate(bytes, size, size + simdjson::SIMDJSON_PADDING).get(document) !=
+            simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        // Nothing but blanks after the reply's value.
+        std::string_view whole;
+        if (document.raw_json().get(whole) != simdjson::SUCCESS ||
+            !blank(std::string_view(
+                whole.data() + whole.size(),
+                static_cast<std::size_t>(bytes + size - (whole.data() + whole.size()))))) {
+            return std::nullopt;
+        }
+        document.rewind();
+        od::object root;
+        if (document.get_object().get(root) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        bool dataSeen = false;
+        for (auto field : root) {
+            std::string_view key;
+            od::value value;
+            if (field.unescaped_key().get(key) != simdjson::SUCCESS ||
+                field.value().get(value) != simdjson::SUCCESS) {
+                return std::nullopt;
+            }
+            if (key == "data") {
+                if (dataSeen || !readData(value)) {
+                    return std::nullopt;
+                }
+                dataSeen = true;
+            } else if (!checked(value)) {
+                return std::nullopt;
+            }
+        }
+        if (!dataSeen) {
+            return std::nullopt;
+        }
+        return std::move(records_);
+    }
+
+private:
+    // Members lie three levels down (the reply, "data", the list): their own nesting may use
+    // what is left of maximumJsonDepth. Other values are checked with the same bound, which is
+    // stricter for them; a reply that nests that deep is read whole.
+    static constexpr std::size_t memberDepth = maximumJsonDepth - 3;
+    static constexpr std::size_t memberRoom = 64 * 1024;
+
+    static bool blank(std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    }
+
+    // The text of any value as it stands in the reply.
+    static bool textOf(od::value& value, std::string_view& text) {
+        od::json_type type;
+        if (value.type().get(type) != simdjson::SUCCESS) {
+            return false;
+        }
+        if (type == od::json_type::object) {
+            od::object object;
+            return value.get_object().get(object) == simdjson::SUCCESS &&
+                   object.raw_json().get(text) == simdjson::SUCCESS;
+        }
+        if (type == od::json_type::array) {
+            od::array array;
+            return value.get_array().get(array) == simdjson::SUCCESS &&
+                   array.raw_json().get(text) == simdjson::SUCCESS;
+        }
+        text = value.raw_json_token();
+        return true;
+    }
+
+    // Parses `text` (a part of the reply, which has the parser's padding after its end).
+    bool parse(std::string_view text, dom::element& element) {
+        return members_
+                   .parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), false)
+                   .get(element) == simdjson::SUCCESS;
+    }
+
+    // A value of the reply the records do not need, checked as JSON.
+    bool checked(od::value& value) {
+        std::string_view text;
+        dom::element element;
+        return textOf(value, text) && parse(text, element);
+    }
+
+    bool readData(od::value& value) {
+        od::object data;
+        if (value.get_object().get(data) != simdjson::SUCCESS) {
+            return false;
+        }
+        bool seen[4] = {};
+        for (auto field : data) {
+            std::string_view key;
+            od::value member;
+            if (field.unescaped_key().get(key) != simdjson::SUCCESS ||
+                field.value().get(member) != simdjson::SUCCESS) {
+                return false;
+            }
+            int list = -1;
+            bool ok = true;
+            if (key == "participants" && (parts_ & WindowsReplyPart::participants)) {
+                list = 0;
+                ok = readList(member, held_.participants, held_.sources.participants,
+                              records_.participants, records_.sources.participants);
+            } else if (key == "logbooks" && (parts_ & WindowsReplyPart::logbooks)) {
+                list = 1;
+                ok = readList(member, held_.logbooks, held_.sources.logbooks, records_.logbooks,
+                              records_.sources.logbooks);
+            } else if (key == "mentors" && (parts_ & WindowsReplyPart::mentors)) {
+                list = 2;
+                ok = readList(member, held_.mentors, held_.sources.mentors, records_.mentors,
+                              records_.sources.mentors);
+            } else if (key == "attendance_trend" && (parts_ & WindowsReplyPart::attendanceTrend)) {
+                list = 3;
+                ok = readDays(member);
+            } else {
+                ok = checked(member);
+            }
+            if (!ok || (list >= 0 && std::exchange(seen[list], true))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    template <typename Record>
+    bool readList(od::value& value, const QList<Record>& held,
+                  const QList<RecordFingerprint>& heldSources, QList<Record>& records,
+                  QList<RecordFingerprint>& sources) {
+        od::array members;
+        if (value.get_array().get(members) != simdjson::SUCCESS) {
+            return false;
+        }
+        // Room for as many records as the held list has, and some: a list changes little.
+        const auto expected = held.size() + held.size() / 16 + 16;
+        records.reserve(expected);
+        adviseHugePages(records.data(), sizeof(Record) * static_cast<std::size_t>(expected));
+        sources.reserve(expected);
+        HeldRecords<Record> kept(held, heldSources);
+        for (auto item : members) {
+            od::object member;
+            std::string_view text;
+            if (item.get_object().get(member) != simdjson::SUCCESS ||
+                member.raw_json().get(text) != simdjson::SUCCESS) {
+                return false;
+            }
+            const RecordFingerprint fingerprint = textFingerprint(text);
+            const qsizetype position = records.size();
+            if (const std::optional<qsizetype> at = kept.find(fingerprint, position)) {
+                records.append(held.at(*at));
+                kept.taken(*at, position);
+            } else {
+                dom::element element;
+                if (!parse(text, element)) {
+                    return false;
+                }
+                records.append(Record::fromJson(toJson(element)));
+                kept.take(records.last(), position);
+            }
+            sources.append(fingerprint);
+        }
+        kept.finish(records);
+        if (records.isSharedWith(held) && heldSources.size() == held.size()) {
+            sources = heldSources;
+        }
+        return true;
+    }
+
+    bool readDays(od::value& value) {
+        std::string_view text;
+        dom::element days;
+        if (!textOf(value, text) || !parse(text, days) || days.type() != dom::element_type::ARRAY) {
+            return false;
+        }
+        const dom::array members = days.get_array().value_unsafe();
+        for (const dom::element member : members) {
+            if (member.type() == dom::element_type::OBJECT) {
+                WindowsAttendanceTrend day = WindowsAttendanceTrend::fromJson(toJson(member));
+                if (isPlottable(day)) {
+                    records_.attendanceTrend.append(std::move(day));
+                }
+            }
+        }
+        keepHeldDays(records_.attendanceTrend, held_.attendanceTrend);
+        return true;
+    }
+
+    WindowsReplyParts parts_;
+    const WindowsReplyRecords& held_;
+    WindowsReplyRecords records_;
+    dom::parser members_;
+};
+
 // The parts of the parsed reply; `release` is called once the bytes are no longer needed.
 template <typename Release>
 std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::element> parsed,
@@ -385,6 +610,14 @@ void makeRoom(dom::parser& parser, std::size_t size) {
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held) {
     const TextSharing sharing;
+    if (!(parts & WindowsReplyPart::data)) {
+        // The on-demand parser reads a little past the end: a copy with room after it.
+        const simdjson::padded_string copy(bytes.data(), static_cast<std::size_t>(bytes.size()));
+        if (std::optional<WindowsReplyRecords> records =
+                OnDemandLists(parts, held).read(copy.data(), copy.size())) {
+            return records;
+        }
+    }
     dom::parser parser;
     // The parser copies the bytes; a view of nothing has no address to copy from.
     static constexpr std::uint8_t nothing = 0;
@@ -406,6 +639,21 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsRe
     const bool padded =
         spareBytesAfter(bytes) >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     const TextSharing sharing;
+    if (!(parts & WindowsReplyPart::data)) {
+        std::optional<WindowsReplyRecords> records;
+        if (padded) {
+            records = OnDemandLists(parts, held)
+                          .read(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        } else {
+            const simdjson::padded_string copy(bytes.constData(),
+                                               static_cast<std::size_t>(bytes.size()));
+            records = OnDemandLists(parts, held).read(copy.data(), copy.size());
+        }
+        if (records) {
+            bytes = QByteArray();
+            return records;
+        }
+    }
     dom::parser parser;
     const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     makeRoom(parser, static_cast<std::size_t>(bytes.size()));

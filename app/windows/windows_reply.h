@@ -62,13 +62,17 @@ struct WindowsReplyRecords {
 // gives; absent when the bytes are not valid JSON (when parseJson gives a discarded value).
 // With `held`, what did not change is taken from it as it is read (keepHeldRecords), so that
 // reading never holds two copies of the records that stay; a member whose fingerprint is one of
-// `held.sources` is not read at all: it is the held record of that fingerprint.
+// `held.sources` is not read at all: it is the held record of that fingerprint. Without the
+// "data" part, a reply of the usual shape is read on demand: each list member's text is
+// fingerprinted as it stands and only the members not held are parsed, each on its own (every
+// other byte is still checked as JSON); anything else is read as a whole document.
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held = {});
 // The same for bytes the caller gives up: with 64 bytes of the array's own memory after their
 // end (spareBytesAfter; QByteArray::reserve(size() + 64) makes the room) they are read in
-// place, otherwise from a copy; once parsed they are let go (`bytes` is left empty) before
-// the records are made. When they are not JSON, `bytes` is left as given.
+// place, otherwise from a copy; once read they are let go (`bytes` is left empty; read as a
+// whole document, before the records are made). When they are not JSON, `bytes` is left as
+// given.
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held = {});
 // The bytes the array has allocated after the end of its data: room a reader may look into.
