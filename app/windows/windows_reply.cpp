@@ -202,8 +202,26 @@ public:
         return std::nullopt;
     }
 
-    // The record at `position` is the held record at `at`, found by its fingerprint.
-    void taken(qsizetype at, qsizetype position) { unchanged_ = unchanged_ && at == position; }
+    // Appends the record of the member with `fingerprint` and its fingerprint: the held record
+    // of that fingerprint, or else what `read` makes of the member (none: it could not, false).
+    template <typename Read>
+    bool append(QList<Record>& records, QList<RecordFingerprint>& sources,
+                const RecordFingerprint& fingerprint, Read read) {
+        const qsizetype position = records.size();
+        if (const std::optional<qsizetype> at = find(fingerprint, position)) {
+            records.append(held_.at(*at));
+            unchanged_ = unchanged_ && *at == position;
+        } else {
+            std::optional<Record> record = read();
+            if (!record) {
+                return false;
+            }
+            records.append(std::move(*record));
+            take(records.last(), position);
+        }
+        sources.append(fingerprint);
+        return true;
+    }
 
     void take(Record& record, qsizetype position) {
         if (held_.isEmpty()) {
@@ -233,6 +251,13 @@ public:
     void finish(QList<Record>& read) const {
         if (unchanged_ && !held_.isEmpty() && read.size() == held_.size()) {
             read = held_;
+        }
+    }
+    // The same, and then the held fingerprints are the read's.
+    void finish(QList<Record>& read, QList<RecordFingerprint>& sources) const {
+        finish(read);
+        if (read.isSharedWith(held_) && sources_.size() == held_.size()) {
+            sources = sources_;
         }
     }
 
@@ -287,21 +312,10 @@ QList<Record> readRecords(dom::element data, std::string_view key, const QList<R
         if (member.type() != dom::element_type::OBJECT) {
             continue;
         }
-        const RecordFingerprint fingerprint = fingerprints.of(member);
-        const qsizetype position = records.size();
-        if (const std::optional<qsizetype> at = kept.find(fingerprint, position)) {
-            records.append(held.at(*at));
-            kept.taken(*at, position);
-        } else {
-            records.append(Record::fromJson(toJson(member)));
-            kept.take(records.last(), position);
-        }
-        sources.append(fingerprint);
+        kept.append(records, sources, fingerprints.of(member),
+                    [member] { return std::optional(Record::fromJson(toJson(member))); });
     }
-    kept.finish(records);
-    if (records.isSharedWith(held) && heldSources.size() == held.size()) {
-        sources = heldSources;
-    }
+    kept.finish(records, sources);
     return records;
 }
 
@@ -481,25 +495,19 @@ private:
                 member.raw_json().get(text) != simdjson::SUCCESS) {
                 return false;
             }
-            const RecordFingerprint fingerprint = textFingerprint(text);
-            const qsizetype position = records.size();
-            if (const std::optional<qsizetype> at = kept.find(fingerprint, position)) {
-                records.append(held.at(*at));
-                kept.taken(*at, position);
-            } else {
-                dom::element element;
-                if (!parse(text, element)) {
-                    return false;
-                }
-                records.append(Record::fromJson(toJson(element)));
-                kept.take(records.last(), position);
+            const bool read = kept.append(records, sources, textFingerprint(text),
+                                          [this, text]() -> std::optional<Record> {
+                                              dom::element element;
+                                              if (!parse(text, element)) {
+                                                  return std::nullopt;
+                                              }
+                                              return Record::fromJson(toJson(element));
+                                          });
+            if (!read) {
+                return false;
             }
-            sources.append(fingerprint);
         }
-        kept.finish(records);
-        if (records.isSharedWith(held) && heldSources.size() == held.size()) {
-            sources = heldSources;
-        }
+        kept.finish(records, sources);
         return true;
     }
 
