@@ -33,15 +33,6 @@ QThreadPool& readerPool() {
     return *pool;
 }
 
-// Two seeded hashes of a reply's bytes (with seeds no server knows): equal fingerprints are
-// equal bytes but for a chance of one in 2^128.
-std::array<std::size_t, 2> fingerprintOf(const QByteArray& bytes) {
-    const std::size_t seed = QHashSeed::globalSeed();
-    return {qHashBits(bytes.constData(), static_cast<std::size_t>(bytes.size()), seed),
-            qHashBits(bytes.constData(), static_cast<std::size_t>(bytes.size()), ~seed) ^
-                static_cast<std::size_t>(bytes.size())};
-}
-
 const QString authorizationHeader = QStringLiteral("Authorization");
 const QString sessionRetryMark = QStringLiteral("session_retry");
 // The session epoch a request was made in; kept with the request, never sent.
@@ -495,7 +486,7 @@ QCoro::Task<WindowsReplyRecords> ApiService::liveRecords(QString path, QString t
     // bytes again when they are not JSON. A shared pointer, because awaiting a future copies
     // its result.
     struct Read {
-        std::array<std::size_t, 2> fingerprint{};
+        RecordFingerprint fingerprint{};
         std::optional<WindowsReplyRecords> records;
         QByteArray undecodable;
     };

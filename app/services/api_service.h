@@ -193,7 +193,7 @@ private:
     // The last reply of each live read by path (reads without the "data" object): a
     // fingerprint of its bytes and the records read from them.
     struct LastRead {
-        std::array<std::size_t, 2> fingerprint{};
+        RecordFingerprint fingerprint{};
         WindowsReplyParts parts;
         WindowsReplyRecords records;
     };

@@ -251,9 +251,7 @@ void CappedBody::announced() {
     if (announcedBytes > limit_) {
         abort();
     } else if (announcedBytes > 0 && received_.capacity() == 0) {
-        received_.reserve(static_cast<qsizetype>(
-            hugePageBlockSize(std::min(announcedBytes, maximumReservedBody) + padding_)));
-        adviseHugePages(received_.data(), static_cast<std::size_t>(received_.capacity()));
+        reserve(std::min(announcedBytes, maximumReservedBody) + padding_);
     }
 }
 
@@ -268,9 +266,7 @@ void CappedBody::receive() {
     }
     if (needed > received_.capacity()) {
         // Growing as appending would, but never past what the limit can need.
-        received_.reserve(static_cast<qsizetype>(hugePageBlockSize(
-            std::min(std::max(needed, 2 * received_.capacity()), limit_) + padding_)));
-        adviseHugePages(received_.data(), static_cast<std::size_t>(received_.capacity()));
+        reserve(std::min(std::max(needed, 2 * received_.capacity()), limit_) + padding_);
     }
     // Straight into the body, without a chunk of its own in between: a reply of megabytes
     // would otherwise be copied twice through memory touched for the first time.
@@ -278,6 +274,12 @@ void CappedBody::receive() {
     received_.resize(needed);
     const qint64 read = reply_->read(received_.data() + had, needed - had);
     received_.resize(had + std::max<qint64>(read, 0));
+}
+
+void CappedBody::reserve(qint64 bytes) {
+    // Written once as the reply comes in: as huge pages where the system has them.
+    received_.reserve(static_cast<qsizetype>(hugePageBlockSize(static_cast<std::size_t>(bytes))));
+    adviseHugePages(received_.data(), static_cast<std::size_t>(received_.capacity()));
 }
 
 void CappedBody::abort() {

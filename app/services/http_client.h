@@ -161,6 +161,8 @@ public:
 private:
     void announced();
     void receive();
+    // Room for `bytes` in the body.
+    void reserve(qint64 bytes);
     void abort();
 
     QNetworkReply* reply_;

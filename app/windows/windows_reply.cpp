@@ -19,6 +19,10 @@ namespace {
 namespace dom = simdjson::dom;
 namespace od = simdjson::ondemand;
 
+// The kinds of fingerprints of list members: of a member as parsed, of a member's text.
+constexpr quint64 parsedMember = 1;
+constexpr quint64 memberText = 2;
+
 // The fast parser refuses nesting of this many levels, counting only arrays and objects that
 // are not empty, so whatever it takes nests no deeper than maximumJsonDepth; what it refuses
 // goes to parseJson, which takes exactly up to maximumJsonDepth levels. Both paths agree.
@@ -109,10 +113,8 @@ public:
     RecordFingerprint of(dom::element member) {
         bytes_.clear();
         write(member);
-        const std::size_t seed = QHashSeed::globalSeed();
-        return {static_cast<quint64>(qHashBits(bytes_.data(), bytes_.size(), seed)),
-                static_cast<quint64>(qHashBits(bytes_.data(), bytes_.size(), ~seed)) ^
-                    bytes_.size()};
+        return fingerprintOf(QByteArrayView(bytes_.data(), static_cast<qsizetype>(bytes_.size())),
+                             parsedMember);
     }
 
 private:
@@ -319,12 +321,11 @@ QList<Record> readRecords(dom::element data, std::string_view key, const QList<R
     return records;
 }
 
-// The fingerprint of a list member's text as it stands in the reply. Seeded apart from the
-// fingerprints of parsed members, so that the two never meet.
+// The fingerprint of a list member's text as it stands in the reply, apart from the
+// fingerprints of parsed members.
 RecordFingerprint textFingerprint(std::string_view text) {
-    const std::size_t seed = QHashSeed::globalSeed() ^ 0x6b657374726c3031u;
-    return {static_cast<quint64>(qHashBits(text.data(), text.size(), seed)),
-            static_cast<quint64>(qHashBits(text.data(), text.size(), ~seed)) ^ text.size()};
+    return fingerprintOf(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                         memberText);
 }
 
 // The lists of a reply read with the on-demand parser, for the parts without the "data"
@@ -614,6 +615,13 @@ void makeRoom(dom::parser& parser, std::size_t size) {
 }
 
 } // namespace
+
+RecordFingerprint fingerprintOf(QByteArrayView bytes, quint64 kind) {
+    const std::size_t seed = QHashSeed::globalSeed() ^ kind;
+    const auto size = static_cast<std::size_t>(bytes.size());
+    return {static_cast<quint64>(qHashBits(bytes.data(), size, seed)),
+            static_cast<quint64>(qHashBits(bytes.data(), size, ~seed)) ^ size};
+}
 
 std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, WindowsReplyParts parts,
                                                     const WindowsReplyRecords& held) {

@@ -38,6 +38,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(WindowsReplyParts)
 // same member, so the same record, but for a chance of one in 2^128.
 using RecordFingerprint = std::array<quint64, 2>;
 
+// Two seeded hashes of `bytes` with seeds no server knows: equal fingerprints are equal bytes
+// but for a chance of one in 2^128. Fingerprints of different `kind`s never meet.
+RecordFingerprint fingerprintOf(QByteArrayView bytes, quint64 kind = 0);
+
 // The fingerprints of the records of each list, in the list's order; empty for a list not read
 // from a reply's bytes.
 struct WindowsRecordSources {
