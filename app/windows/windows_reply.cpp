@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -347,7 +348,14 @@ public:
         if (members_.allocate(memberRoom, memberDepth) != simdjson::SUCCESS) {
             return std::nullopt;
         }
-        od::parser parser;
+        // The parser's index of the reply's structure is as large as the reply and is filled
+        // afresh every read: the one kept between reads has its pages already in place (the
+        // lists come again every minute). A read at the same moment as another has its own.
+        static std::mutex keptMutex;
+        static od::parser kept{simdjson::SIMDJSON_MAXSIZE_BYTES};
+        std::unique_lock lock(keptMutex, std::try_to_lock);
+        od::parser own;
+        od::parser& parser = lock.owns_lock() ? kept : own;
         od::document document;
         if (parser.iterate(bytes, size, size + simdjson::SIMDJSON_PADDING).get(document) !=
             simdjson::SUCCESS) {
