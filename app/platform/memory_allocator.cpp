@@ -62,3 +62,21 @@ void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t s
     }
 #endif
 }
+
+void populatePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__)
+    constexpr std::size_t page = 4096;
+    // Not worth a call below a few pages.
+    if (data == nullptr || size < 16 * page) {
+        return;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    // Only whole pages inside the block: the ones at its edges may be shared with its
+    // neighbours, which are not ours to touch.
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + size) & ~(page - 1);
+    constexpr int populateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14; older systems refuse it
+    // Advice only: on refusal the pages come one fault at a time, as they would have.
+    madvise(reinterpret_cast<void*>(first), end - first, populateWrite);
+#endif
+}

@@ -25,3 +25,9 @@ void adviseHugePages(void* data, std::size_t size);
 // not only the huge pages that happen to fit inside it, can be backed. Below a huge page,
 // `size` itself.
 std::size_t hugePageBlockSize(std::size_t size);
+
+// Has the system put in place at once the pages of a block that is about to be written whole,
+// such as the array of a list of records being read: one call instead of a page fault for
+// every 4 KiB as the block fills. Linux only; elsewhere, and on systems that refuse it,
+// nothing happens and the pages come as they are touched.
+void populatePages(void* data, std::size_t size);

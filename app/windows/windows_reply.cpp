@@ -308,6 +308,7 @@ QList<Record> readRecords(dom::element data, std::string_view key, const QList<R
     // happen to fit inside the array are advised.
     records.reserve(static_cast<qsizetype>(members.size()));
     adviseHugePages(records.data(), sizeof(Record) * members.size());
+    populatePages(records.data(), sizeof(Record) * members.size());
     sources.reserve(static_cast<qsizetype>(members.size()));
     thread_local MemberFingerprint fingerprints;
     HeldRecords<Record> kept(held, heldSources);
@@ -495,6 +496,7 @@ private:
         const auto expected = held.size() + held.size() / 16 + 16;
         records.reserve(expected);
         adviseHugePages(records.data(), sizeof(Record) * static_cast<std::size_t>(expected));
+        populatePages(records.data(), sizeof(Record) * static_cast<std::size_t>(held.size()));
         sources.reserve(expected);
         HeldRecords<Record> kept(held, heldSources);
         for (auto item : members) {
