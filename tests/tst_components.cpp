@@ -405,6 +405,27 @@ private slots:
         QCOMPARE(label.visibleLines(2000), QStringList{name});
     }
 
+    // The lines are kept per width between layout passes: a new text or font at a width
+    // already asked about is laid out afresh.
+    void elidedLabelFollowsItsTextAndFont() {
+        const QString longName =
+            QStringLiteral("Rahmawati Kusumaningrum Wulandari Putri Anggraini");
+        ElidedLabel label(QStringLiteral("Ani"), uiFont(12), 3);
+        const int oneLine = label.heightForWidth(120);
+        QCOMPARE(label.visibleLines(120), QStringList{QStringLiteral("Ani")});
+        label.setPlainText(longName);
+        QCOMPARE(label.visibleLines(120), ElidedLabel::wrappedLines(longName, uiFont(12), 3, 120));
+        QVERIFY(label.heightForWidth(120) > oneLine);
+        const QStringList small = label.visibleLines(120);
+        label.setFont(uiFont(20));
+        const QStringList large = label.visibleLines(120);
+        QCOMPARE(large, ElidedLabel::wrappedLines(longName, uiFont(20), 3, 120));
+        QVERIFY(large != small);
+        label.setText(QStringLiteral("Budi"));
+        QCOMPARE(label.visibleLines(120), QStringList{QStringLiteral("Budi")});
+        QCOMPARE(label.visibleLines(2000), QStringList{QStringLiteral("Budi")});
+    }
+
     void pageHeadingStamp() {
         PageHeading plain(QStringLiteral("Peserta"));
         QVERIFY(plain.stampText().isEmpty());

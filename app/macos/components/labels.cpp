@@ -84,7 +84,17 @@ qreal ElidedLabel::lineExtent() const {
 }
 
 QStringList ElidedLabel::visibleLines(int width) const {
-    return wrappedLines(plainText(), font(), maxLines_, width);
+    const QString text = plainText();
+    const QFont& shown = font();
+    for (Wrapped& wrapped : wrapped_) {
+        if (wrapped.width == width && wrapped.text == text && wrapped.font == shown) {
+            return wrapped.lines;
+        }
+    }
+    // The older of the two makes room.
+    wrapped_[1] = std::move(wrapped_[0]);
+    wrapped_[0] = {text, shown, width, wrappedLines(text, shown, maxLines_, width)};
+    return wrapped_[0].lines;
 }
 
 QStringList ElidedLabel::wrappedLines(const QString& text, const QFont& font, int maxLines,

@@ -78,6 +78,16 @@ protected:
 private:
     int maxLines_;
     qreal lineHeight_ = 0;
+    // The lines last laid out, for the two widths a layout pass asks about (the width of the
+    // label's hint and the width it gets): laying out a text again is the costly part of a
+    // card's height, and a pass asks for it several times.
+    struct Wrapped {
+        QString text;
+        QFont font;
+        int width = -1;
+        QStringList lines;
+    };
+    mutable Wrapped wrapped_[2];
 };
 
 // A page's title in titleStyle 26 and, when the data has a time, "Diperbarui HH:mm" (11,
