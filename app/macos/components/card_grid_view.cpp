@@ -51,7 +51,13 @@ bool CardGridView::updateColumns() const {
     // The width the list lays its items out in: the room of the vertical scroll bar is kept
     // free whether it shows or not, so that the cards keep their width, and their heights,
     // when it comes and goes.
-    const int total = maximumViewportSize().width() - scrollBarRoom();
+    // It follows the view's own width (and style): asking the scroll area costs a scroll
+    // bar's size hint, too much for every row of a layout pass, which asks through itemSize.
+    if (width() != measuredForWidth_) {
+        layoutWidth_ = maximumViewportSize().width() - scrollBarRoom();
+        measuredForWidth_ = width();
+    }
+    const int total = layoutWidth_;
     const int columns = columnsForWidth(width());
     if (columns == columns_ && total == laidOutWidth_) {
         return false;
@@ -460,6 +466,7 @@ void CardGridView::changeEvent(QEvent* event) {
             delegate_->styleChanged();
         }
         laidOutWidth_ = -1;
+        measuredForWidth_ = -1;
         heights_.clear();
         scheduleDelayedItemsLayout();
     }

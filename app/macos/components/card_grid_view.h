@@ -115,6 +115,9 @@ private:
     // worked out when the width changes.
     mutable int columns_ = 1;
     mutable int laidOutWidth_ = -1;
+    // The width the items are laid out in, and the view's width it was measured at.
+    mutable int layoutWidth_ = 0;
+    mutable int measuredForWidth_ = -1;
     mutable QList<int> cardLefts_;
     mutable QList<int> cardWidths_;
     mutable QList<int> itemLefts_;
