@@ -602,6 +602,18 @@ std::optional<WindowsReplyRecords> readParsed(simdjson::simdjson_result<dom::ele
     return records;
 }
 
+// The lists of the reply in `bytes` read on demand (OnDemandLists): in place when `padded`
+// (the parser's padding is readable after their end), otherwise from a copy with room after it.
+std::optional<WindowsReplyRecords> readOnDemand(const char* bytes, std::size_t size, bool padded,
+                                                WindowsReplyParts parts,
+                                                const WindowsReplyRecords& held) {
+    if (padded) {
+        return OnDemandLists(parts, held).read(bytes, size);
+    }
+    const simdjson::padded_string copy(bytes, size);
+    return OnDemandLists(parts, held).read(copy.data(), copy.size());
+}
+
 // Makes room in the document of `parser` for a reply of `size` bytes, with its two large
 // buffers (the tape and the texts, sized as the document sizes them) advised for huge pages:
 // they are written once per read. Parsing makes the room itself when this could not; it keeps
@@ -637,10 +649,8 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArrayView bytes, Window
                                                     const WindowsReplyRecords& held) {
     const TextSharing sharing;
     if (!(parts & WindowsReplyPart::data)) {
-        // The on-demand parser reads a little past the end: a copy with room after it.
-        const simdjson::padded_string copy(bytes.data(), static_cast<std::size_t>(bytes.size()));
-        if (std::optional<WindowsReplyRecords> records =
-                OnDemandLists(parts, held).read(copy.data(), copy.size())) {
+        if (std::optional<WindowsReplyRecords> records = readOnDemand(
+                bytes.data(), static_cast<std::size_t>(bytes.size()), false, parts, held)) {
             return records;
         }
     }
@@ -666,16 +676,8 @@ std::optional<WindowsReplyRecords> readWindowsReply(QByteArray& bytes, WindowsRe
         spareBytesAfter(bytes) >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     const TextSharing sharing;
     if (!(parts & WindowsReplyPart::data)) {
-        std::optional<WindowsReplyRecords> records;
-        if (padded) {
-            records = OnDemandLists(parts, held)
-                          .read(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        } else {
-            const simdjson::padded_string copy(bytes.constData(),
-                                               static_cast<std::size_t>(bytes.size()));
-            records = OnDemandLists(parts, held).read(copy.data(), copy.size());
-        }
-        if (records) {
+        if (std::optional<WindowsReplyRecords> records = readOnDemand(
+                bytes.constData(), static_cast<std::size_t>(bytes.size()), padded, parts, held)) {
             bytes = QByteArray();
             return records;
         }
