@@ -5,6 +5,7 @@
 #include "macos/shell/shell_export.h"
 #include "macos/shell/shell_menus.h"
 #include "services/detached_task.h"
+#include "support/export_readback.h"
 #include "support/shell_fixture.h"
 #include "support/task_outcome.h"
 #include "support/widget_lookup.h"
@@ -13,13 +14,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrinter>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
-#include <minizip/unzip.h>
 #include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
@@ -27,94 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// ---- Reading the files back, independently of the writers
-
-// The member `name` of the zip archive at `path`, empty when it is not there.
-QByteArray zipMember(const QString& path, const char* name) {
-    unzFile zip = unzOpen(QFile::encodeName(path).constData());
-    if (zip == nullptr) {
-        return {};
-    }
-    QByteArray bytes;
-    if (unzLocateFile(zip, name, 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
-        char buffer[65536];
-        int read = 0;
-        while ((read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
-            bytes.append(buffer, read);
-        }
-        unzCloseCurrentFile(zip);
-    }
-    unzClose(zip);
-    return bytes;
-}
-
-// One cell of the first sheet: its text (an inline or shared string, or a number's digits),
-// whether it is a number, and whether it holds a formula.
-struct SheetCell {
-    QString text;
-    bool number = false;
-    bool formula = false;
-};
-
-// The first sheet of a workbook as rows of cells, gaps left empty.
-QList<QList<SheetCell>> readSheet(const QString& path) {
-    QStringList shared;
-    QXmlStreamReader strings(zipMember(path, "xl/sharedStrings.xml"));
-    while (!strings.atEnd()) {
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"si") {
-            shared.append(strings.readElementText(QXmlStreamReader::IncludeChildElements));
-        }
-    }
-    QList<QList<SheetCell>> rows;
-    QXmlStreamReader sheet(zipMember(path, "xl/worksheets/sheet1.xml"));
-    QString type;
-    qsizetype column = 0;
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (!sheet.isStartElement()) {
-            continue;
-        }
-        if (sheet.name() == u"row") {
-            const int number = sheet.attributes().value(QStringLiteral("r")).toInt();
-            while (rows.size() < number) {
-                rows.append(QList<SheetCell>());
-            }
-        } else if (sheet.name() == u"c") {
-            type = sheet.attributes().value(QStringLiteral("t")).toString();
-            const QString reference = sheet.attributes().value(QStringLiteral("r")).toString();
-            column = 0;
-            for (const QChar c : reference) {
-                if (!c.isLetter()) {
-                    break;
-                }
-                column = column * 26 + (c.unicode() - 'A' + 1);
-            }
-            --column;
-            QList<SheetCell>& row = rows.last();
-            while (row.size() <= column) {
-                row.append(SheetCell());
-            }
-            row[column].number = type.isEmpty() || type == u"n";
-        } else if (sheet.name() == u"f") {
-            rows.last()[column].formula = true;
-        } else if (sheet.name() == u"v") {
-            const QString value = sheet.readElementText();
-            rows.last()[column].text = type == u"s" ? shared.value(value.toInt()) : value;
-        } else if (sheet.name() == u"is") {
-            rows.last()[column].text =
-                sheet.readElementText(QXmlStreamReader::IncludeChildElements);
-        }
-    }
-    return rows;
-}
-
-QStringList textsOf(const QList<SheetCell>& cells) {
-    QStringList texts;
-    for (const SheetCell& cell : cells) {
-        texts << cell.text;
-    }
-    return texts;
-}
+// ---- Reading CSV back, independently of the writer
 
 // An RFC 4180 reader: the fields of each record.
 QList<QStringList> parseCsv(const QString& text) {
@@ -165,22 +76,6 @@ QList<QStringList> readCsv(const QString& path) {
         return {{QStringLiteral("no byte-order mark")}};
     }
     return parseCsv(QString::fromUtf8(bytes.mid(3)));
-}
-
-// The PDF's text, page by page (pdftotext separates pages with a form feed).
-QStringList pdfPages(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
-                   QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        return {};
-    }
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
-        pages.removeLast();
-    }
-    return pages;
 }
 
 // A small list with what tends to go wrong: accents, "Ñ", a comma and quotes, a line break,
@@ -368,11 +263,11 @@ void TestExport::xlsxReadsBack() {
     QVERIFY(rows.at(5).at(8).number);
     QVERIFY(!rows.at(6).at(6).number); // "-": no rating
 
-    const QByteArray sheet = zipMember(path, "xl/worksheets/sheet1.xml");
+    const QByteArray sheet = zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains("<pane ySplit=\"5\""));
     QVERIFY(sheet.contains("<autoFilter ref=\"A5:I7\""));
     QVERIFY(sheet.contains("<col "));
-    QVERIFY(zipMember(path, "xl/styles.xml").contains("<b/>"));
+    QVERIFY(zipMember(path, QStringLiteral("xl/styles.xml")).contains("<b/>"));
 
     // A percentage keeps its number and shows as one.
     WindowsParticipant participant;
@@ -382,7 +277,7 @@ void TestExport::xlsxReadsBack() {
              std::nullopt);
     const QList<QList<SheetCell>> percentRows = readSheet(percentPath);
     QCOMPARE(percentRows.last().at(4).text, QStringLiteral("0.85"));
-    QVERIFY(zipMember(percentPath, "xl/styles.xml").contains("formatCode=\"0%\""));
+    QVERIFY(zipMember(percentPath, QStringLiteral("xl/styles.xml")).contains("formatCode=\"0%\""));
 }
 
 void TestExport::pdfReadsBack() {

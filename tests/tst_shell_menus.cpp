@@ -164,7 +164,9 @@ void TestShellMenus::menusOfTheWorkspace() {
     QCOMPARE(itemsOf(1),
              (QStringList{QStringLiteral("Muat Ulang Data Ctrl+R"), QStringLiteral("|"),
                           QStringLiteral("Ekspor… Ctrl+E"), QStringLiteral("Cetak… Ctrl+P"),
-                          QStringLiteral("|"), QStringLiteral("Tutup Jendela Ctrl+W")}));
+                          QStringLiteral("Rekap semua peserta… "),
+                          QStringLiteral("Cetak rekap semua peserta… "), QStringLiteral("|"),
+                          QStringLiteral("Tutup Jendela Ctrl+W")}));
     QCOMPARE(
         itemsOf(2),
         (QStringList{QStringLiteral("Dashboard Ctrl+1"), QStringLiteral("Peserta Ctrl+2"),

@@ -13,11 +13,6 @@
 #include <functional>
 #include <unistd.h>
 
-namespace {
-
-// Writes the file at `path` by way of a temporary file in the same folder: `write` fills the
-// open temporary file (or writes to its name and leaves it closed), and only a complete file
-// is moved over the target. The temporary file is the owner's alone and goes away on failure.
 std::optional<QString> writeAtomically(const QString& path,
                                        const std::function<std::optional<QString>(QFile&)>& write) {
     const QFileInfo target(path);
@@ -53,6 +48,8 @@ std::optional<QString> writeAtomically(const QString& path,
     temporary.setAutoRemove(false);
     return std::nullopt;
 }
+
+namespace {
 
 QByteArray csvBytes(const ExportTable& table) {
     QString text;

@@ -3,8 +3,10 @@
 #include "export/export_table.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPagedPaintDevice;
@@ -33,6 +35,13 @@ bool looksLikeFormula(const QString& text);
 // One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break, quotes
 // doubled; a formula-looking text gets a leading "'" so that no spreadsheet runs it.
 QString csvField(const ExportCell& cell);
+
+// Writes the file at `path` by way of a temporary file in the same folder: `write` fills the
+// open temporary file (or writes to its name and leaves it closed), and only a complete file
+// is moved over the target. The temporary file is the owner's alone and goes away on failure.
+// Returns the failure's reason (`write`'s own, or the system's), none on success.
+std::optional<QString> writeAtomically(const QString& path,
+                                       const std::function<std::optional<QString>(QFile&)>& write);
 
 // Writes `table` to `path` in `format`. The file is written beside its target under a
 // temporary name, readable by its owner only, and renamed into place only when complete: a

@@ -68,6 +68,51 @@ QString shortDate(const QString& text) {
            months[static_cast<std::size_t>(date.month() - 1)];
 }
 
+std::optional<QDate> calendarDate(const QString& text) {
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-') {
+        return std::nullopt;
+    }
+    if (text.size() > 10) {
+        const QChar separator = text.at(10);
+        if ((separator != u'T' && separator != u' ') || text.size() < 12 ||
+            !text.at(11).isDigit()) {
+            return std::nullopt;
+        }
+    }
+    int parts[3] = {0, 0, 0};
+    const std::pair<qsizetype, qsizetype> fields[3] = {{0, 4}, {5, 2}, {8, 2}};
+    for (int part = 0; part < 3; ++part) {
+        for (qsizetype i = fields[part].first; i < fields[part].first + fields[part].second; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9') {
+                return std::nullopt;
+            }
+            parts[part] = parts[part] * 10 + (c - u'0');
+        }
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+QString longDate(const QDate& date) {
+    static const std::array<QString, 12> months{
+        QStringLiteral("Januari"), QStringLiteral("Februari"), QStringLiteral("Maret"),
+        QStringLiteral("April"),   QStringLiteral("Mei"),      QStringLiteral("Juni"),
+        QStringLiteral("Juli"),    QStringLiteral("Agustus"),  QStringLiteral("September"),
+        QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Desember")};
+    if (!date.isValid()) {
+        return QStringLiteral("-");
+    }
+    return QString::number(date.day()) + QLatin1Char(' ') +
+           months[static_cast<std::size_t>(date.month() - 1)] + QLatin1Char(' ') +
+           QString::number(date.year());
+}
+
+QString longDateText(const QString& text) {
+    const std::optional<QDate> date = calendarDate(text);
+    return date ? longDate(*date) : text;
+}
+
 QString dayMonthClock(const QDateTime& moment) {
     const QDateTime local = moment.toLocalTime();
     return shortDate(local.date().toString(Qt::ISODate)) + QLatin1Char(' ') +

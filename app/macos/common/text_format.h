@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -23,6 +24,17 @@ QString clockFromMinutes(int minutes);
 // month's abbreviation ("2024-05-13" reads "13 Mei"). A text that is not an ISO 8601 date
 // (year-month-day, optionally followed by a time) comes back unchanged.
 QString shortDate(const QString& text);
+
+// The calendar date a text begins with: year-month-day, alone or followed by a time after "T"
+// or a blank ("2026-12-17", "2026-12-17T08:00:00Z"); none for any other text or an impossible
+// date. Safe to call off the UI thread.
+std::optional<QDate> calendarDate(const QString& text);
+
+// A date written out in Indonesian: "17 Desember 2026".
+QString longDate(const QDate& date);
+// A date text written out as longDate when it is a calendar date (calendarDate), unchanged
+// otherwise.
+QString longDateText(const QString& text);
 
 // A moment as the day, the short month and the clock: "17 Des 10:30" (local time).
 QString dayMonthClock(const QDateTime& moment);

@@ -18,9 +18,6 @@
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
 
-namespace {
-
-// The rounded surface with a hairline border that every dialog panel lies on.
 void paintPanelSurface(QWidget* panel, qreal radius) {
     QPainter painter(panel);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -28,6 +25,8 @@ void paintPanelSurface(QWidget* panel, qreal radius) {
     painter.setBrush(surface(panel));
     painter.drawRoundedRect(QRectF(panel->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
+
+namespace {
 
 // The panel of an alert dialog: a rounded surface card with the logo, a bold title, a centred
 // message and a row of large buttons.

@@ -43,6 +43,10 @@ QCoro::Task<QString> chosenFile(QFileDialog* dialog);
 // "Tutup". Completes when it closes.
 QCoro::Task<void> showFailureAlert(QWidget* context, const QString& title, const QString& message);
 
+// The rounded surface with a hairline border that every dialog panel lies on, painted from the
+// panel's paint event.
+void paintPanelSurface(QWidget* panel, qreal radius);
+
 // A small panel with a spinner and `text` ("Mengekspor…") over the window while a long task
 // runs; Esc does not close it. The caller finishes the returned overlay when the task ends.
 ModalOverlay* showProgressPanel(QWidget* context, const QString& text);

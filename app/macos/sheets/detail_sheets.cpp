@@ -4,6 +4,8 @@
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/sheet_panel.h"
 
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -12,6 +14,8 @@ namespace {
 constexpr qreal avatarRadius = 46;
 // Clear of the sidebar on the left, and of the window's edges elsewhere.
 const QMargins sheetMargins(260, 50, 50, 50);
+
+constexpr int actionButtonMinimumWidth = 110;
 
 ModalOverlay* openDetailSheet(QWidget* context, DetailSheet* sheet) {
     if (!context) {
@@ -59,6 +63,17 @@ QList<std::pair<QString, QString>> mentorProfileRows(const InternshipMentor& men
     };
 }
 
+// ---- ParticipantRecapHost
+
+ParticipantRecapHost* ParticipantRecapHost::of(QWidget* widget) {
+    for (QWidget* current = widget; current; current = current->parentWidget()) {
+        if (auto* host = dynamic_cast<ParticipantRecapHost*>(current)) {
+            return host;
+        }
+    }
+    return nullptr;
+}
+
 // ---- DetailSheet
 
 DetailSheet::DetailSheet(const QString& name, const std::optional<QString>& photoUrl,
@@ -100,6 +115,11 @@ void DetailSheet::addFields(const QList<std::pair<QString, QString>>& rows) {
     }
 }
 
+void DetailSheet::addActions(const QList<QWidget*>& buttons) {
+    actions_ = new SheetActions(buttons);
+    layout()->addWidget(actions_);
+}
+
 void DetailSheet::addDivider() {
     bodyLayout_->addSpacing(3);
     // A row divider around nothing: just its hairline.
@@ -135,7 +155,8 @@ int DetailSheet::heightForWidth(int width) const {
     const int bodyHeight = body->hasHeightForWidth() ? body->totalHeightForWidth(width)
                                                      : body->totalSizeHint().height();
     const int headerHeight = std::max(header_->sizeHint().height(), header_->minimumHeight());
-    return std::min(maxHeight, headerHeight + bodyHeight);
+    const int actionsHeight = actions_ ? actions_->sizeHint().height() : 0;
+    return std::min(maxHeight, headerHeight + bodyHeight + actionsHeight);
 }
 
 void DetailSheet::paintEvent(QPaintEvent*) {
@@ -146,11 +167,36 @@ void DetailSheet::paintEvent(QPaintEvent*) {
 
 ParticipantDetailsSheet::ParticipantDetailsSheet(const WindowsParticipant& participant,
                                                  QWidget* parent)
-    : DetailSheet(participant.name, participant.profilePhoto, parent) {
+    : DetailSheet(participant.name, participant.profilePhoto, parent), participant_(participant) {
     addFields(participantProfileRows(participant));
     addDivider();
     addFields(participantAttendanceRows(participant));
     bodyLayout()->addStretch(1);
+}
+
+void ParticipantDetailsSheet::offerRecap(QWidget* context) {
+    if (printRecap_) {
+        return;
+    }
+    printRecap_ = new QPushButton(QStringLiteral("Cetak rekap…"));
+    exportRecap_ = new AccentButton(QStringLiteral("Ekspor rekap…"));
+    for (QPushButton* button : {printRecap_, exportRecap_}) {
+        button->setFont(uiFont(13));
+        button->setMinimumHeight(30);
+        button->setMinimumWidth(actionButtonMinimumWidth);
+    }
+    addActions({printRecap_, exportRecap_});
+    QPointer<QWidget> host(context);
+    connect(printRecap_, &QPushButton::clicked, this, [this, host] {
+        if (ParticipantRecapHost* recaps = ParticipantRecapHost::of(host.data())) {
+            recaps->printParticipantRecap(participant_);
+        }
+    });
+    connect(exportRecap_, &QPushButton::clicked, this, [this, host] {
+        if (ParticipantRecapHost* recaps = ParticipantRecapHost::of(host.data())) {
+            recaps->exportParticipantRecap(participant_);
+        }
+    });
 }
 
 // ---- MentorDetailsSheet
@@ -176,7 +222,11 @@ MentorDetailsSheet::MentorDetailsSheet(const InternshipMentor& mentor, QWidget* 
 // ---- Opening
 
 ModalOverlay* showParticipantDetails(QWidget* context, const WindowsParticipant& participant) {
-    return openDetailSheet(context, new ParticipantDetailsSheet(participant));
+    auto* sheet = new ParticipantDetailsSheet(participant);
+    if (ParticipantRecapHost::of(context)) {
+        sheet->offerRecap(context);
+    }
+    return openDetailSheet(context, sheet);
 }
 
 ModalOverlay* showMentorDetails(QWidget* context, const InternshipMentor& mentor) {

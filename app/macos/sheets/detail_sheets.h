@@ -14,6 +14,7 @@ class DataRow;
 class ModalOverlay;
 class PhotoAvatar;
 class ProfileField;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class SheetHeader;
@@ -25,6 +26,21 @@ QList<std::pair<QString, QString>> participantAttendanceRows(const WindowsPartic
 // The fields of the mentor detail sheet: NIP, field, position, e-mail and phone, "-" when
 // empty.
 QList<std::pair<QString, QString>> mentorProfileRows(const InternshipMentor& mentor);
+
+// What the participant sheet's "Cetak rekap…" and "Ekspor rekap…" ask of the view it was opened
+// in: the workspace shell makes the intern's recap for the school. A sheet opened outside such
+// a view shows neither button.
+class ParticipantRecapHost {
+public:
+    virtual void exportParticipantRecap(const WindowsParticipant& participant) = 0;
+    virtual void printParticipantRecap(const WindowsParticipant& participant) = 0;
+
+    // The nearest host enclosing `widget` (the widget itself included), or none.
+    static ParticipantRecapHost* of(QWidget* widget);
+
+protected:
+    ~ParticipantRecapHost() = default;
+};
 
 // Everything the client knows about one person, in a modal sheet at most 560 × 650: the
 // header with the name and its close button, and a scrolling body with the avatar (radius
@@ -56,6 +72,8 @@ protected:
                 QWidget* parent = nullptr);
 
     void addFields(const QList<std::pair<QString, QString>>& rows);
+    // A row of buttons under the scrolling body, right-aligned.
+    void addActions(const QList<QWidget*>& buttons);
     // A hairline across the body, with room above and below.
     void addDivider();
     QVBoxLayout* bodyLayout() const { return bodyLayout_; }
@@ -68,16 +86,30 @@ private:
     QWidget* body_;
     QVBoxLayout* bodyLayout_;
     QScrollArea* scroll_;
+    QWidget* actions_ = nullptr;
     QList<ProfileField*> fields_;
 };
 
-// The participant's fields in two tables with a divider between them.
+// The participant's fields in two tables with a divider between them and, when the sheet was
+// opened within a ParticipantRecapHost, "Cetak rekap…" and "Ekspor rekap…" below them.
 class ParticipantDetailsSheet : public DetailSheet {
     Q_OBJECT
 
 public:
     explicit ParticipantDetailsSheet(const WindowsParticipant& participant,
                                      QWidget* parent = nullptr);
+
+    // Adds the two recap buttons, which ask the host enclosing `context` (looked up when
+    // pressed, so that a host gone meanwhile is never called).
+    void offerRecap(QWidget* context);
+    // The buttons; none until offerRecap.
+    QPushButton* printRecapButton() const { return printRecap_; }
+    QPushButton* exportRecapButton() const { return exportRecap_; }
+
+private:
+    WindowsParticipant participant_;
+    QPushButton* printRecap_ = nullptr;
+    QPushButton* exportRecap_ = nullptr;
 };
 
 // The mentor's fields and, when the mentor has certifications, "Sertifikasi" with one row

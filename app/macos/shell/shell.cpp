@@ -10,6 +10,7 @@
 #include "macos/shell/shell_export.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_offline_bar.h"
+#include "macos/shell/shell_recap.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
 #include "macos/shell/shell_toolbar.h"
@@ -29,6 +30,7 @@
 #include <QSettings>
 #include <QSplitter>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -62,6 +64,11 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     state_ = new MacosShellState(std::move(session), api, std::move(onLogout), this);
     MacosShellState* state = state_;
     export_ = new ShellExport(*state_, this, state_);
+    const QList<Destination>& pages = state_->destinations();
+    if (std::any_of(pages.begin(), pages.end(),
+                    [](const Destination& page) { return page.id == PageId::participants; })) {
+        recap_ = new ShellRecap(*state_, this, state_);
+    }
     connect(state_, &MacosShellState::pageInputsChanged, this,
             [this](PageInputs inputs) { invalidatePages(inputs); });
 
@@ -100,6 +107,9 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     bodyLayout->addWidget(splitter_);
 
     menus_ = new ShellPlatformMenu(*state_, *export_, body_);
+    if (recap_) {
+        menus_->addRecapCommands(*recap_);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(menus_);
@@ -159,7 +169,7 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
                     startDetached(settings.refresh(), &settings);
                 }
             });
-    connect(export_, &ShellExport::exported, this, [this](const QString& path) {
+    const auto exported = [this](const QString& path) {
         showToast(QStringLiteral("Ekspor selesai"),
                   {QStringLiteral("Tampilkan di folder"),
                    [exporter = QPointer<ShellExport>(export_), path] {
@@ -167,7 +177,11 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
                            exporter->reveal(path);
                        }
                    }});
-    });
+    };
+    connect(export_, &ShellExport::exported, this, exported);
+    if (recap_) {
+        connect(recap_, &ShellRecap::exported, this, exported);
+    }
     if (state_->user().role == UserRole::mentor) {
         seenLogbooks_ = std::make_unique<SeenLogbookStore>();
         attention_ = new LogbookAttention(state_->user().id, *seenLogbooks_, this);
@@ -194,6 +208,18 @@ MacosShell::~MacosShell() {
     }
     delete menus_;
     delete state_;
+}
+
+void MacosShell::exportParticipantRecap(const WindowsParticipant& participant) {
+    if (recap_) {
+        startDetached(recap_->exportParticipant(participant), recap_);
+    }
+}
+
+void MacosShell::printParticipantRecap(const WindowsParticipant& participant) {
+    if (recap_) {
+        startDetached(recap_->printParticipant(participant), recap_);
+    }
 }
 
 QWidget* MacosShell::page(PageId id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "macos/overlays/toast.h"
+#include "macos/sheets/detail_sheets.h"
 #include "macos/shell/shell_pages.h"
 #include "services/session_service.h"
 #include "windows/windows_models.h"
@@ -24,6 +25,7 @@ class ShellContent;
 class ShellExport;
 class ShellOfflineBar;
 class ShellPlatformMenu;
+class ShellRecap;
 class ShellSidebar;
 class ShellToolbar;
 
@@ -36,7 +38,9 @@ class ShellToolbar;
 // when dragged below 105, and is hidden while the window is at most 556 wide whatever its
 // toggle says. The content is never narrower than 500: while the sidebar is shown, the
 // shell's least width (and so the window's) is the sidebar's width plus 500.
-class MacosShell : public QWidget {
+//
+// The participant sheets opened within the shell offer the intern's recap (ShellRecap).
+class MacosShell : public QWidget, public ParticipantRecapHost {
     Q_OBJECT
 public:
     using Logout = std::function<QCoro::Task<void>()>;
@@ -84,6 +88,12 @@ public:
 
     // The export and print commands of the list on screen.
     ShellExport& exporter() const { return *export_; }
+    // The recaps for the school (the roles with participants; none for the others).
+    ShellRecap* recaps() const { return recap_; }
+
+    // The participant sheet's "Ekspor rekap…" and "Cetak rekap…".
+    void exportParticipantRecap(const WindowsParticipant& participant) override;
+    void printParticipantRecap(const WindowsParticipant& participant) override;
 
     // Confirms something over the window ("Penilaian tersimpan" for a saved grade); returns at
     // once with the new toast (none when the shell lies in no window). Each toast removes
@@ -133,6 +143,7 @@ private:
     SessionChanged onSessionChanged_;
     MacosShellState* state_;
     ShellExport* export_;
+    ShellRecap* recap_ = nullptr;
     QWidget* body_;
     ShellPlatformMenu* menus_;
     QSplitter* splitter_;

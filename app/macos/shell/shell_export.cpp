@@ -26,50 +26,21 @@ namespace {
 
 const QString folderKey = QStringLiteral("export/folder");
 
-const QList<std::pair<ExportFormat, QString>>& nameFilters() {
-    static const QList<std::pair<ExportFormat, QString>> filters = {
-        {ExportFormat::xlsx, QStringLiteral("Excel (*.xlsx)")},
-        {ExportFormat::csv, QStringLiteral("CSV (*.csv)")},
-        {ExportFormat::pdf, QStringLiteral("PDF (*.pdf)")},
-    };
-    return filters;
-}
-
-QString lastFolder() {
-    const QString stored = QSettings().value(folderKey).toString();
-    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
-        return stored;
+QString nameFilter(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::xlsx:
+        return QStringLiteral("Excel (*.xlsx)");
+    case ExportFormat::csv:
+        return QStringLiteral("CSV (*.csv)");
+    case ExportFormat::pdf:
+        return QStringLiteral("PDF (*.pdf)");
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return {};
 }
 
-// The save dialog: the proposed name in its folder, one filter per format; choosing a filter
-// changes the extension of the name (the dialog itself does that while saving) and the one
-// added to a name typed without it.
 QCoro::Task<QString> chooseWithDialog(QWidget* context, QString proposed) {
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(context ? context->window() : nullptr, QStringLiteral("Ekspor"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    QStringList filters;
-    for (const auto& [format, filter] : nameFilters()) {
-        filters.append(filter);
-    }
-    dialog->setNameFilters(filters);
-    dialog->setDirectory(QFileInfo(proposed).absolutePath());
-    dialog->selectFile(QFileInfo(proposed).fileName());
-    dialog->setDefaultSuffix(QStringLiteral("xlsx"));
-    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
-                     [dialog = dialog.data()](const QString& chosen) {
-                         for (const auto& [format, filter] : nameFilters()) {
-                             if (filter == chosen) {
-                                 dialog->setDefaultSuffix(exportExtension(format).mid(1));
-                             }
-                         }
-                     });
-    const QString path = co_await chosenFile(dialog);
-    co_return path;
+    return chooseExportPath(context, QStringLiteral("Ekspor"), std::move(proposed),
+                            {ExportFormat::xlsx, ExportFormat::csv, ExportFormat::pdf});
 }
 
 void revealInFolder(const QString& path) {
@@ -82,6 +53,46 @@ bool hasExportTable(std::optional<PageId> page) {
 }
 
 } // namespace
+
+QString lastExportFolder() {
+    const QString stored = QSettings().value(folderKey).toString();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
+        return stored;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void rememberExportFolder(const QString& path) {
+    QSettings().setValue(folderKey, QFileInfo(path).absolutePath());
+}
+
+QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString proposed,
+                                      QList<ExportFormat> formats) {
+    QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr, title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const ExportFormat format : formats) {
+        filters.append(nameFilter(format));
+    }
+    dialog->setNameFilters(filters);
+    dialog->setDirectory(QFileInfo(proposed).absolutePath());
+    dialog->selectFile(QFileInfo(proposed).fileName());
+    if (!formats.isEmpty()) {
+        dialog->setDefaultSuffix(exportExtension(formats.first()).mid(1));
+    }
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [dialog = dialog.data(), formats](const QString& chosen) {
+                         for (const ExportFormat format : formats) {
+                             if (nameFilter(format) == chosen) {
+                                 dialog->setDefaultSuffix(exportExtension(format).mid(1));
+                             }
+                         }
+                     });
+    const QString path = co_await chosenFile(dialog);
+    co_return path;
+}
 
 std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     const std::optional<PageId> page = state.currentPage();
@@ -133,7 +144,7 @@ bool ShellExport::available() const {
 }
 
 QString ShellExport::proposedPath() const {
-    return QDir(lastFolder())
+    return QDir(lastExportFolder())
         .filePath(state_.currentTitle() + QLatin1Char(' ') +
                   QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                   QStringLiteral(".xlsx"));
@@ -176,7 +187,7 @@ QCoro::Task<void> ShellExport::exportListTo(QString path) {
         format = ExportFormat::xlsx;
         path += exportExtension(*format);
     }
-    QSettings().setValue(folderKey, QFileInfo(path).absolutePath());
+    rememberExportFolder(path);
 
     QPointer<ShellExport> self(this);
     QPointer<QWidget> view = view_.data();

@@ -3,6 +3,7 @@
 #include "export/export_table.h"
 #include "export/export_writers.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,18 @@ class QWidget;
 // the mentors, each as the page lists them now, or the summary; none on the pages that have
 // nothing to export (dashboard, profile).
 std::optional<ExportTable> exportTableFor(const MacosShellState& state);
+
+// The folder the save dialog of an export opens in: the one used last (the setting
+// "export/folder"), at first the user's Documents folder.
+QString lastExportFolder();
+// Remembers the folder of `path` for the next save dialog.
+void rememberExportFolder(const QString& path);
+// The save dialog of an export, titled `title`: the proposed name in its folder, one filter
+// per format of `formats`, the first at first; choosing a filter changes the extension of the
+// name (the dialog itself does that while saving) and the one added to a name typed without
+// it. The chosen path, or empty when the user cancelled.
+QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString proposed,
+                                      QList<ExportFormat> formats);
 
 // File ▸ "Ekspor…" and "Cetak…": the list on screen out of Kestrel. Export asks for a file in
 // a save dialog (in the folder used last, at first the user's Documents folder), writes it off

@@ -3,6 +3,7 @@
 #include "macos/overlays/dialogs.h"
 #include "macos/shell/shell.h"
 #include "macos/shell/shell_export.h"
+#include "macos/shell/shell_recap.h"
 #include "macos/shell/shell_state.h"
 #include "platform/window_manager.h"
 #include "services/detached_task.h"
@@ -71,7 +72,8 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
     follow();
     connect(&exporter, &ShellExport::availabilityChanged, this, follow);
     connect(file, &QMenu::aboutToShow, this, follow);
-    file->addSeparator();
+    file_ = file;
+    fileTail_ = file->addSeparator();
     closeWindow_ = file->addAction(QStringLiteral("Tutup Jendela"));
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     QPointer<QWidget> context(child ? child : this);
@@ -140,4 +142,33 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
             child->addAction(intent);
         }
     }
+}
+
+void ShellPlatformMenu::addRecapCommands(ShellRecap& recaps) {
+    if (recapAll_) {
+        return;
+    }
+    QPointer<ShellRecap> recap(&recaps);
+    recapAll_ = new QAction(QStringLiteral("Rekap semua peserta…"), this);
+    connect(recapAll_, &QAction::triggered, this, [recap] {
+        if (recap) {
+            startDetached(recap->exportAll(), recap);
+        }
+    });
+    printRecapAll_ = new QAction(QStringLiteral("Cetak rekap semua peserta…"), this);
+    connect(printRecapAll_, &QAction::triggered, this, [recap] {
+        if (recap) {
+            startDetached(recap->printAll(), recap);
+        }
+    });
+    file_->insertActions(fileTail_, {recapAll_, printRecapAll_});
+    // On "Peserta" only, and as the export commands never while a sheet or alert is open.
+    const auto follow = [this, recap] {
+        const bool available = recap && recap->allAvailable();
+        recapAll_->setEnabled(available);
+        printRecapAll_->setEnabled(available);
+    };
+    follow();
+    connect(&recaps, &ShellRecap::availabilityChanged, this, follow);
+    connect(file_, &QMenu::aboutToShow, this, follow);
 }

@@ -7,10 +7,12 @@
 
 class MacosShellState;
 class ShellExport;
+class ShellRecap;
+class QMenu;
 
-// The menu bar of the signed-in workspace: "Kestrel", "File" (reload, export, print, close),
-// "Navigasi" (one item per page
-// of the role, ⌘1 to ⌘5), "Tampilan" and "Bantuan". The child (the shell's window content)
+// The menu bar of the signed-in workspace: "Kestrel", "File" (reload, export, print, the
+// recaps, close), "Navigasi" (one item per page of the role, ⌘1 to ⌘5), "Tampilan" and
+// "Bantuan". The child (the shell's window content)
 // also carries the in-window bindings RefreshIntent (⌘R), SearchIntent (⌘F) and
 // ShortcutHelpIntent (⌘/): they are the very actions of the menu items, so each key has one
 // action and never an ambiguous binding.
@@ -33,6 +35,11 @@ public:
     // View ▸ "Notifikasi logbook baru" (mentors only; otherwise none).
     QAction* notificationsAction() const { return notifications_; }
     QAction* closeWindowAction() const { return closeWindow_; }
+    // File ▸ "Rekap semua peserta…" and "Cetak rekap semua peserta…", after "Cetak…" (the
+    // roles with participants; none until added).
+    void addRecapCommands(ShellRecap& recaps);
+    QAction* recapAllAction() const { return recapAll_; }
+    QAction* printRecapAllAction() const { return printRecapAll_; }
     const QList<QAction*>& navigationActions() const { return navigation_; }
 
 private:
@@ -45,5 +52,10 @@ private:
     QAction* sidebar_ = nullptr;
     QAction* notifications_ = nullptr;
     QAction* closeWindow_ = nullptr;
+    QMenu* file_ = nullptr;
+    // Where File's items before "Tutup Jendela" end.
+    QAction* fileTail_ = nullptr;
+    QAction* recapAll_ = nullptr;
+    QAction* printRecapAll_ = nullptr;
     QList<QAction*> navigation_;
 };
