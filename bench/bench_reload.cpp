@@ -50,6 +50,7 @@
 #include "services/session_service.h"
 #include "services/session_storage_factory_io.h"
 #include "support/page_frame.h"
+#include "support/stall_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,12 +84,6 @@ const int reloads = qEnvironmentVariableIsSet("KESTREL_BENCH_RELOADS")
 // How many logbooks and participants a busy minute changes.
 constexpr int changedPerMinute = 10;
 constexpr QSize windowSize(1200, 800);
-
-double cpuMilliseconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // A sum of lines of /proc/self/smaps_rollup (kB), in MiB.
 double rollupMiB(std::initializer_list<QByteArrayView> names) {
@@ -285,50 +280,6 @@ Workspace& workspace() {
     }
     return *sharedWorkspace;
 }
-
-// Gaps between the ticks of a 1 ms timer on the UI thread, and the UI thread's CPU time
-// within the longest one.
-class StallWatch {
-public:
-    StallWatch() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() {
-        longest_ = 0;
-        longestBusy_ = 0;
-        clock_.start();
-        lastTick_ = 0;
-        lastCpu_ = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-        timer_.start();
-    }
-    void stop() {
-        tick();
-        timer_.stop();
-    }
-    double longest() const { return std::max(0.0, longest_ - 1.0); }
-    double longestBusy() const { return longestBusy_; }
-
-private:
-    void tick() {
-        const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
-        const double cpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-        if (now - lastTick_ > longest_) {
-            longest_ = now - lastTick_;
-            longestBusy_ = cpu - lastCpu_;
-        }
-        lastTick_ = now;
-        lastCpu_ = cpu;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double lastTick_ = 0;
-    double lastCpu_ = 0;
-    double longest_ = 0;
-    double longestBusy_ = 0;
-};
 
 // A screen-reader client in this process: the platform's accessibility bridge switched on (the
 // program runs with it, see bench/reload_cases) and a walk over what is shown, as a screen

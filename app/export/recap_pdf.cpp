@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -53,34 +54,25 @@ QImage squarePhoto(const QImage& photo) {
     return square.convertToFormat(QImage::Format_RGB32);
 }
 
-// A text laid out for a width: one line drawn as it is (most cells), or wrapped lines kept
-// from the measuring, so that painting does not lay the text out again.
+// A text laid out for a width once, when it is measured, and drawn from that layout: each
+// text is shaped once however often it is drawn.
 class PaperText {
 public:
     PaperText() = default;
-    PaperText(QString line, QFont font, qreal height)
-        : line_(std::move(line)), font_(std::move(font)), height_(height) {}
-    PaperText(std::shared_ptr<QTextLayout> layout, qreal height)
+    PaperText(std::shared_ptr<const QTextLayout> layout, qreal height)
         : layout_(std::move(layout)), height_(height) {}
 
     qreal height() const { return height_; }
 
-    void draw(QPainter& painter, const QRectF& box, Qt::Alignment alignment,
-              const QColor& color) const {
-        painter.setPen(color);
+    void draw(QPainter& painter, const QPointF& topLeft, const QColor& color) const {
         if (layout_) {
-            layout_->draw(&painter, box.topLeft());
-        } else if (!line_.isEmpty()) {
-            painter.setFont(font_);
-            painter.drawText(box, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine,
-                             line_);
+            painter.setPen(color);
+            layout_->draw(&painter, topLeft);
         }
     }
 
 private:
-    QString line_;
-    QFont font_;
-    std::shared_ptr<QTextLayout> layout_;
+    std::shared_ptr<const QTextLayout> layout_;
     qreal height_ = 0;
 };
 
@@ -121,11 +113,26 @@ struct Column {
     Qt::Alignment alignment = Qt::AlignLeft;
 };
 
-// One table cell: the text, and how much of its start is bold (a logbook's title before its
-// summary).
+// One table cell: the text, under a bold lead line when there is one (a logbook's title above
+// its summary).
 struct Cell {
     QString text;
-    qsizetype boldLength = 0;
+    QString lead;
+};
+
+// A cell as laid out: the lead (none when empty) over the text.
+struct LaidCell {
+    std::optional<PaperText> lead;
+    PaperText text;
+
+    qreal height() const { return (lead ? lead->height() : 0) + text.height(); }
+    void draw(QPainter& painter, QPointF topLeft, const QColor& color) const {
+        if (lead) {
+            lead->draw(painter, topLeft, color);
+            topLeft.ry() += lead->height();
+        }
+        text.draw(painter, topLeft, color);
+    }
 };
 
 // The page in device pixels, its fonts, and the ways text and tables go onto it.
@@ -159,52 +166,60 @@ public:
     }
 
     // `text` in `font` within `width`, wrapped into at most `maxLines` lines (the last one cut
-    // with an ellipsis when it goes on); the first `boldLength` characters in bold.
-    PaperText text(QString text, const QFont& font, qreal width, int maxLines,
-                   qsizetype boldLength = 0) const {
-        const QFontMetricsF metrics(font, &device_);
-        text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-        text.replace(QLatin1Char('\r'), QChar::LineSeparator);
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        if (boldLength == 0 && !text.contains(QChar::LineSeparator) &&
-            metrics.horizontalAdvance(text) <= width) {
-            return {text, font, metrics.lineSpacing()};
+    // with an ellipsis when it goes on), aligned in the width. Short texts come back from a
+    // cache: statuses, grades, dates and labels repeat on every page.
+    PaperText text(const QString& text, const QFont& font, qreal width, int maxLines,
+                   Qt::Alignment alignment = Qt::AlignLeft) const {
+        const bool cached = text.size() <= cachedTextLength;
+        QString key;
+        if (cached) {
+            key = text + QChar(0x1F) + QString::number(font.pointSizeF()) +
+                  (font.bold() ? u'b' : u'r') + QString::number(qRound(width)) + u'/' +
+                  QString::number(maxLines) + u'/' + QString::number(alignment.toInt());
+            if (const auto found = cache_.constFind(key); found != cache_.constEnd()) {
+                return *found;
+            }
         }
-        auto layout = std::make_shared<QTextLayout>(text, font, &device_);
-        QTextOption option;
+        QString prepared = text;
+        prepared.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        prepared.replace(QLatin1Char('\r'), QChar::LineSeparator);
+        prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextOption option(alignment);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        if (boldLength > 0) {
-            QTextCharFormat bold;
-            bold.setFontWeight(QFont::Bold);
-            layout->setFormats({{0, static_cast<int>(boldLength), bold}});
-        }
-        int lines = layOut(*layout, width, maxLines + 1);
-        if (lines > maxLines) {
+        const auto layOutText = [&](const QString& shown) {
+            auto layout = std::make_shared<QTextLayout>(shown, font, &device_);
+            // Keeps the shaped glyphs after the layout, for the drawing.
+            layout->setCacheEnabled(true);
+            layout->setTextOption(option);
+            return layout;
+        };
+        auto layout = layOutText(prepared);
+        if (layOut(*layout, width, maxLines + 1) > maxLines) {
             // Keep what fits and end it with an ellipsis.
+            const QFontMetricsF metrics(font, &device_);
             const QTextLine last = layout->lineAt(maxLines - 1);
-            QString kept = text.left(last.textStart() + last.textLength()).trimmed();
+            QString kept = prepared.left(last.textStart() + last.textLength()).trimmed();
             const qsizetype lastStart = last.textStart();
             while (kept.size() > lastStart + 1 &&
                    metrics.horizontalAdvance(kept.mid(lastStart) + QStringLiteral("…")) >
                        width * 0.97) {
                 kept.chop(1);
             }
-            layout = std::make_shared<QTextLayout>(kept + QStringLiteral("…"), font, &device_);
-            layout->setTextOption(option);
-            if (boldLength > 0) {
-                QTextCharFormat bold;
-                bold.setFontWeight(QFont::Bold);
-                layout->setFormats(
-                    {{0, static_cast<int>(std::min(boldLength, kept.size())), bold}});
-            }
-            lines = layOut(*layout, width, maxLines);
+            layout = layOutText(kept + QStringLiteral("…"));
+            layOut(*layout, width, maxLines);
         }
         qreal height = 0;
         for (int i = 0; i < layout->lineCount(); ++i) {
             height += layout->lineAt(i).height();
         }
-        return {std::move(layout), std::max(height, metrics.lineSpacing())};
+        if (layout->lineCount() == 0) {
+            height = QFontMetricsF(font, &device_).lineSpacing();
+        }
+        const PaperText laid(std::move(layout), height);
+        if (cached) {
+            cache_.insert(key, laid);
+        }
+        return laid;
     }
 
     // A table with its heading row on every page it reaches; rows are never split.
@@ -214,13 +229,23 @@ public:
             widths.append(column.share * area.width());
         }
         const auto rowOf = [&](const QList<Cell>& cells, const QFont& font) {
-            auto texts = std::make_shared<std::vector<PaperText>>();
+            auto texts = std::make_shared<std::vector<LaidCell>>();
             qreal height = 0;
             for (qsizetype i = 0; i < columns.size(); ++i) {
                 const Cell cell = i < cells.size() ? cells.at(i) : Cell{};
-                texts->push_back(
-                    text(cell.text, font, widths[i] - 2 * padding, cellLineLimit, cell.boldLength));
-                height = std::max(height, texts->back().height());
+                const qreal width = widths[i] - 2 * padding;
+                LaidCell laid;
+                if (cell.lead.isEmpty() || cell.text.isEmpty()) {
+                    laid.text =
+                        cell.lead.isEmpty()
+                            ? text(cell.text, font, width, cellLineLimit, columns[i].alignment)
+                            : text(cell.lead, smallBold, width, cellLineLimit / 4);
+                } else {
+                    laid.lead = text(cell.lead, smallBold, width, cellLineLimit / 4);
+                    laid.text = text(cell.text, font, width, cellLineLimit);
+                }
+                height = std::max(height, laid.height());
+                texts->push_back(std::move(laid));
             }
             return std::pair{texts, height + 2 * padding};
         };
@@ -235,9 +260,8 @@ public:
                 }
                 qreal x = 0;
                 for (qsizetype i = 0; i < columns.size(); ++i) {
-                    const QRectF box(x + padding, top + padding, widths[i] - 2 * padding,
-                                     height - 2 * padding);
-                    texts->at(static_cast<std::size_t>(i)).draw(p, box, columns[i].alignment, ink);
+                    texts->at(static_cast<std::size_t>(i))
+                        .draw(p, QPointF(x + padding, top + padding), ink);
                     x += widths[i];
                 }
                 p.setPen(QPen(rule, 0.5 * unit));
@@ -247,7 +271,7 @@ public:
         };
         QList<Cell> headings;
         for (const Column& column : columns) {
-            headings.append({column.heading, 0});
+            headings.append({column.heading, {}});
         }
         const auto headingRow = rowOf(headings, smallBold);
         const auto placeHeading = [place, headingRow](Flow& target) {
@@ -279,7 +303,7 @@ public:
         flow.add([texts, top, left, width](QPainter& p) {
             qreal y = top;
             for (const auto& [paperText, color] : *texts) {
-                paperText.draw(p, QRectF(left, y, width, paperText.height()), Qt::AlignLeft, color);
+                paperText.draw(p, QPointF(left, y), color);
                 y += paperText.height();
             }
         });
@@ -300,8 +324,7 @@ public:
             p.setBrush(noticeFill);
             p.drawRoundedRect(QRectF(0, top, width, height), 2 * inset / 3, 2 * inset / 3);
             p.setBrush(Qt::NoBrush);
-            paperText.draw(p, QRectF(inset, top + inset, width - 2 * inset, paperText.height()),
-                           Qt::AlignLeft, ink);
+            paperText.draw(p, QPointF(inset, top + inset), ink);
         });
         flow.y += height;
     }
@@ -323,15 +346,15 @@ public:
         const qreal unitWidth = 0.6 * unit;
         flow.add([=](QPainter& p) {
             qreal y = top;
-            place.draw(p, QRectF(left, y, width, place.height()), Qt::AlignLeft, ink);
+            place.draw(p, QPointF(left, y), ink);
             y += place.height();
-            role.draw(p, QRectF(left, y, width, role.height()), Qt::AlignLeft, ink);
+            role.draw(p, QPointF(left, y), ink);
             y += role.height() + signatureRoom;
-            name.draw(p, QRectF(left, y, width, name.height()), Qt::AlignLeft, ink);
+            name.draw(p, QPointF(left, y), ink);
             y += name.height();
             p.setPen(QPen(ink, unitWidth));
             p.drawLine(QPointF(left, y), QPointF(left + width * 0.85, y));
-            nip.draw(p, QRectF(left, y, width, nip.height()), Qt::AlignLeft, ink);
+            nip.draw(p, QPointF(left, y), ink);
         });
         flow.y += height;
     }
@@ -373,8 +396,12 @@ private:
         return count;
     }
 
+    // Texts up to this long are laid out once per document.
+    static constexpr qsizetype cachedTextLength = 48;
+
     QPagedPaintDevice& device_;
     const RecapSigner& signer_;
+    mutable QHash<QString, PaperText> cache_;
 };
 
 QString countText(qsizetype count) {
@@ -482,18 +509,15 @@ std::vector<PageItems> participantPages(const Paper& paper, const Recap& recap,
     const qreal nameGap = 8 * paper.unit;
     flow.add([=](QPainter& p) {
         qreal y = 0;
-        kind.draw(p, QRectF(0, y, textWidth, kind.height()), Qt::AlignLeft, quietInk);
+        kind.draw(p, QPointF(0, y), quietInk);
         y += kind.height();
-        name.draw(p, QRectF(0, y, textWidth, name.height()), Qt::AlignLeft, ink);
+        name.draw(p, QPointF(0, y), ink);
         y += name.height() + nameGap;
         for (std::size_t i = 0; i < laidFields->size(); ++i) {
             const Field& field = laidFields->at(i);
             const qreal x = static_cast<qreal>(i % 2) * (fieldWidth + fieldGap);
-            field.label.draw(p, QRectF(x, y, fieldWidth, field.label.height()), Qt::AlignLeft,
-                             quietInk);
-            field.value.draw(p,
-                             QRectF(x, y + field.label.height(), fieldWidth, field.value.height()),
-                             Qt::AlignLeft, ink);
+            field.label.draw(p, QPointF(x, y), quietInk);
+            field.value.draw(p, QPointF(x, y + field.label.height()), ink);
             if (i % 2 == 1) {
                 y += rowHeights.at(static_cast<qsizetype>(i / 2));
             }
@@ -539,10 +563,7 @@ std::vector<PageItems> participantPages(const Paper& paper, const Recap& recap,
             QList<QList<Cell>> rows;
             rows.reserve(participant.logbooks.size());
             for (const RecapLogbook& logbook : participant.logbooks) {
-                Cell activity{logbook.title, logbook.title.size()};
-                if (!logbook.summary.isEmpty()) {
-                    activity.text += QChar(QChar::LineSeparator) + logbook.summary;
-                }
+                const Cell activity{logbook.summary, logbook.title};
                 rows.append({
                     {logbook.dateText},
                     activity,

@@ -94,16 +94,7 @@ RecapRequest ShellRecap::request(const QList<WindowsParticipant>& participants,
     request.signer = state_.user();
     request.date = QDate::currentDate();
     request.scope = std::move(scope);
-    // Only what the application already holds: a recap never fetches a photo.
-    const ImageLoader& images = ImageLoader::instance();
-    for (const WindowsParticipant& participant : participants) {
-        if (participant.profilePhoto && !request.photos.contains(*participant.profilePhoto)) {
-            if (const std::optional<QImage> photo =
-                    images.cached(QUrl(*participant.profilePhoto))) {
-                request.photos.insert(*participant.profilePhoto, *photo);
-            }
-        }
-    }
+    request.photos = heldPhotos(participants);
     return request;
 }
 
@@ -176,8 +167,8 @@ QCoro::Task<void> ShellRecap::exportTo(QList<WindowsParticipant> participants, Q
     QPointer<ShellRecap> self(this);
     QPointer<QWidget> view = view_.data();
     const auto total = static_cast<int>(participants.size());
-    Work write = [made = request(participants, std::move(scope)), format = *format,
-                  path](RecapProgress& progress) {
+    RecapWork write = [made = request(participants, std::move(scope)), format = *format,
+                       path](RecapProgress& progress) {
         return writeRecap(buildRecap(made), format, path, &progress);
     };
     const std::optional<QString> failure = co_await run(total, std::move(write));
@@ -219,8 +210,8 @@ QCoro::Task<void> ShellRecap::printRecap(QList<WindowsParticipant> participants,
         co_return;
     }
     const auto total = static_cast<int>(participants.size());
-    Work print = [made = request(participants, std::move(scope)),
-                  printer](RecapProgress& progress) -> std::optional<QString> {
+    RecapWork print = [made = request(participants, std::move(scope)),
+                       printer](RecapProgress& progress) -> std::optional<QString> {
         if (!paintRecap(buildRecap(made), *printer, &progress)) {
             return progress.cancelled() ? recapCancelledText()
                                         : QStringLiteral("Printer tidak dapat digunakan.");
@@ -233,12 +224,37 @@ QCoro::Task<void> ShellRecap::printRecap(QList<WindowsParticipant> participants,
     }
 }
 
-QCoro::Task<std::optional<QString>> ShellRecap::run(int total, Work work) {
+QCoro::Task<std::optional<QString>> ShellRecap::run(int total, RecapWork work) {
     auto progress = std::make_shared<RecapProgress>();
     running_ = progress;
     emit availabilityChanged();
     QPointer<ShellRecap> self(this);
-    QPointer<QWidget> view = view_.data();
+    const std::optional<QString> failure =
+        co_await runRecapWork(view_, total, progress, std::move(work), progressDelayMs_);
+    if (self) {
+        running_.reset();
+        emit availabilityChanged();
+    }
+    co_return failure;
+}
+
+QHash<QString, QImage> heldPhotos(const QList<WindowsParticipant>& participants) {
+    QHash<QString, QImage> photos;
+    const ImageLoader& images = ImageLoader::instance();
+    for (const WindowsParticipant& participant : participants) {
+        if (participant.profilePhoto && !photos.contains(*participant.profilePhoto)) {
+            if (const std::optional<QImage> photo =
+                    images.cached(QUrl(*participant.profilePhoto))) {
+                photos.insert(*participant.profilePhoto, *photo);
+            }
+        }
+    }
+    return photos;
+}
+
+QCoro::Task<std::optional<QString>> runRecapWork(QPointer<QWidget> view, int total,
+                                                 std::shared_ptr<RecapProgress> progress,
+                                                 RecapWork work, int progressDelayMs) {
     // The worker has its own copies of everything it reads: the shell may load new data and
     // the user go on working meanwhile.
     QFuture<std::optional<QString>> working =
@@ -248,7 +264,7 @@ QCoro::Task<std::optional<QString>> ShellRecap::run(int total, Work work) {
     QPointer<RecapProgressPanel> panel;
     QTimer tick;
     tick.setInterval(progressTickMs);
-    connect(&tick, &QTimer::timeout, this, [&panel, progress] {
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&panel, progress] {
         if (panel) {
             panel->setDone(progress->done());
         }
@@ -273,23 +289,18 @@ QCoro::Task<std::optional<QString>> ShellRecap::run(int total, Work work) {
     };
     QTimer delay;
     delay.setSingleShot(true);
-    connect(&delay, &QTimer::timeout, this, showProgress);
-    if (progressDelayMs_ <= 0) {
+    QObject::connect(&delay, &QTimer::timeout, &delay, showProgress);
+    if (progressDelayMs <= 0) {
         showProgress();
     } else {
-        delay.start(progressDelayMs_);
+        delay.start(progressDelayMs);
     }
 
-    const std::optional<QString> failure = co_await working;
-    if (!self) {
-        co_return failure;
-    }
+    std::optional<QString> failure = co_await working;
     delay.stop();
     tick.stop();
     if (overlay) {
         overlay->finish();
     }
-    running_.reset();
-    emit availabilityChanged();
     co_return failure;
 }

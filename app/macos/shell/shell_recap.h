@@ -4,6 +4,8 @@
 #include "macos/shell/shell_export.h"
 #include "windows/windows_models.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +18,22 @@
 
 class MacosShellState;
 class QWidget;
+
+// The photos of `participants` that the application's image loader holds now, by address: a
+// recap never fetches one.
+QHash<QString, QImage> heldPhotos(const QList<WindowsParticipant>& participants);
+
+// What a recap does off the UI thread, told how far it got and whether to stop.
+using RecapWork = std::function<std::optional<QString>(RecapProgress& progress)>;
+
+// Runs `work` on the thread pool with `progress`; after `progressDelayMs` (at once when 0 or
+// less) a panel over the window of `view` shows how many of `total` interns are done, with
+// "Batal", which cancels `progress`; so does the panel going away with the window. Completes
+// with the work's failure (recapCancelledText() when cancelled), none on success, once the
+// work has stopped; the panel is closed by then.
+QCoro::Task<std::optional<QString>> runRecapWork(QPointer<QWidget> view, int total,
+                                                 std::shared_ptr<RecapProgress> progress,
+                                                 RecapWork work, int progressDelayMs);
 
 // The recaps for the school: File ▸ "Rekap semua peserta…" and "Cetak rekap semua peserta…"
 // (the participants as the page "Peserta" lists them, with its chip and search), and the
@@ -68,10 +86,8 @@ signals:
     void exported(const QString& path);
 
 private:
-    using Work = std::function<std::optional<QString>(RecapProgress&)>;
-    // Runs `work` on the thread pool, with the progress panel of `total` interns after the
-    // delay; completes with the work's failure, none on success.
-    QCoro::Task<std::optional<QString>> run(int total, Work work);
+    // Runs `work` (runRecapWork) as the recap running now.
+    QCoro::Task<std::optional<QString>> run(int total, RecapWork work);
     QCoro::Task<void> exportRecap(QList<WindowsParticipant> participants, QString scope);
     QCoro::Task<void> printRecap(QList<WindowsParticipant> participants, QString scope);
     QString listScope() const;
