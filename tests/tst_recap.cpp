@@ -311,12 +311,12 @@ void TestRecap::texts() {
     WindowsParticipant participant = intern(u"Budi Santoso"_s);
     participant.attendanceDate = u"2026-12-17"_s;
     participant.checkInTime = u"07:45"_s;
-    participant.checkInStatus = u"Tepat waktu"_s;
+    participant.checkInStatus = u"tepat_waktu"_s;
     participant.school.clear();
     const Recap recap = buildRecap(requestFor({participant}, {}));
     const ParticipantRecap& result = recap.participants.first();
     QCOMPARE(result.attendanceDate, u"17 Desember 2026"_s);
-    QCOMPARE(result.checkIn, u"07:45 (Tepat waktu)"_s);
+    QCOMPARE(result.checkIn, u"07:45 (Tepat Waktu)"_s);
     QCOMPARE(result.checkOut, u"--:--"_s);
     QCOMPARE(result.school, u"-"_s);
     QCOMPARE(recap.title, u"Rekap Peserta Magang"_s);

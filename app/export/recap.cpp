@@ -20,7 +20,7 @@ constexpr qsizetype sheetNameLimit = 31;
 QString timeWithStatus(const std::optional<QString>& time, const std::optional<QString>& status) {
     QString text = time.value_or(noTime);
     if (status) {
-        text += QStringLiteral(" (") + *status + QLatin1Char(')');
+        text += QStringLiteral(" (") + readableStatus(*status) + QLatin1Char(')');
     }
     return text;
 }

@@ -71,7 +71,8 @@ struct ParticipantRecap {
     QString grade;
     double performanceRating = 0;
     // Today's attendance as the detail sheet shows it: the date ("-" without one) and the
-    // two times ("--:--" without one), each time followed by its status when there is one.
+    // two times ("--:--" without one), each time followed by its status when there is one
+    // ("07:45 (Tepat Waktu)" for "tepat_waktu").
     QString attendanceDate;
     QString checkIn;
     QString checkOut;

@@ -116,6 +116,8 @@ struct Column {
 // One table cell: the text, under a bold lead line when there is one (a logbook's title above
 // its summary).
 struct Cell {
+    Cell(QString text = {}, QString lead = {}) : text(std::move(text)), lead(std::move(lead)) {}
+
     QString text;
     QString lead;
 };
@@ -271,7 +273,7 @@ public:
         };
         QList<Cell> headings;
         for (const Column& column : columns) {
-            headings.append({column.heading, {}});
+            headings.append(Cell(column.heading));
         }
         const auto headingRow = rowOf(headings, smallBold);
         const auto placeHeading = [place, headingRow](Flow& target) {
@@ -449,9 +451,9 @@ std::vector<PageItems> listingPages(const Paper& paper, const Recap& recap) {
             {participant.grade},
         };
         if (logbooks) {
-            row.append({participant.logbookState == RecapLogbookState::listed
-                            ? countText(participant.logbooks.size())
-                            : QStringLiteral("-")});
+            row.append(Cell(participant.logbookState == RecapLogbookState::listed
+                                ? countText(participant.logbooks.size())
+                                : QStringLiteral("-")));
         }
         rows.append(std::move(row));
     }
