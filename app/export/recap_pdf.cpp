@@ -399,7 +399,7 @@ private:
     }
 
     // Texts up to this long are laid out once per document.
-    static constexpr qsizetype cachedTextLength = 48;
+    static constexpr qsizetype cachedTextLength = 32;
 
     QPagedPaintDevice& device_;
     const RecapSigner& signer_;

@@ -63,8 +63,14 @@ QString lastExportFolder() {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-void rememberExportFolder(const QString& path) {
+ExportFormat settleExportPath(QString& path, ExportFormat fallback) {
+    std::optional<ExportFormat> format = exportFormatForPath(path);
+    if (!format) {
+        format = fallback;
+        path += exportExtension(fallback);
+    }
     QSettings().setValue(folderKey, QFileInfo(path).absolutePath());
+    return *format;
 }
 
 QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString proposed,
@@ -92,6 +98,20 @@ QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString p
                      });
     const QString path = co_await chosenFile(dialog);
     co_return path;
+}
+
+QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QWidget* view, QString documentName) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(documentName);
+    QPointer<QPrintDialog> dialog =
+        new QPrintDialog(printer.get(), view ? view->window() : nullptr);
+    QFuture<int> result = dialogResult(dialog);
+    dialog->open();
+    const int answer = co_await result;
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return answer == QDialog::Accepted ? printer : nullptr;
 }
 
 std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
@@ -182,19 +202,14 @@ QCoro::Task<void> ShellExport::exportListTo(QString path) {
     if (!table || busy_) {
         co_return;
     }
-    std::optional<ExportFormat> format = exportFormatForPath(path);
-    if (!format) {
-        format = ExportFormat::xlsx;
-        path += exportExtension(*format);
-    }
-    rememberExportFolder(path);
+    const ExportFormat format = settleExportPath(path, ExportFormat::xlsx);
 
     QPointer<ShellExport> self(this);
     QPointer<QWidget> view = view_.data();
     setBusy(true);
     // The writer gets its own copy of the table: the shell may load new data meanwhile.
     QFuture<std::optional<QString>> writing =
-        QtConcurrent::run([table = std::move(*table), format = *format, path, stamp = stamp()] {
+        QtConcurrent::run([table = std::move(*table), format, path, stamp = stamp()] {
             return writeExport(table, format, path, stamp);
         });
     // A long export shows that it is working; a quick one shows nothing.
@@ -233,20 +248,12 @@ QCoro::Task<void> ShellExport::printList() {
     }
     QPointer<ShellExport> self(this);
     setBusy(true);
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(table->title);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view->window());
-    QFuture<int> result = dialogResult(dialog);
-    dialog->open();
-    const int answer = co_await result;
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    const std::shared_ptr<QPrinter> printer = co_await choosePrinter(view, table->title);
     if (!self) {
         co_return;
     }
     setBusy(false);
-    if (answer != QDialog::Accepted) {
+    if (!printer) {
         co_return;
     }
     if (!paintExport(*table, stamp(), *printer) && view) {

@@ -10,9 +10,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class MacosShellState;
+class QPrinter;
 class QWidget;
 
 // The list on screen as a table to export: the participants, the logbooks (chip and search),
@@ -23,14 +25,19 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state);
 // The folder the save dialog of an export opens in: the one used last (the setting
 // "export/folder"), at first the user's Documents folder.
 QString lastExportFolder();
-// Remembers the folder of `path` for the next save dialog.
-void rememberExportFolder(const QString& path);
+// The format the chosen `path` asks for by its extension; a name without a known one gets
+// `fallback`'s extension added. The folder is remembered for the next save dialog.
+ExportFormat settleExportPath(QString& path, ExportFormat fallback);
 // The save dialog of an export, titled `title`: the proposed name in its folder, one filter
 // per format of `formats`, the first at first; choosing a filter changes the extension of the
 // name (the dialog itself does that while saving) and the one added to a name typed without
 // it. The chosen path, or empty when the user cancelled.
 QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString proposed,
                                       QList<ExportFormat> formats);
+
+// The system's print dialog over the window of `view` for a document named `documentName`:
+// the printer chosen, or none when the user cancelled.
+QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QWidget* view, QString documentName);
 
 // File ▸ "Ekspor…" and "Cetak…": the list on screen out of Kestrel. Export asks for a file in
 // a save dialog (in the folder used last, at first the user's Documents folder), writes it off

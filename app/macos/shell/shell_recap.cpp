@@ -12,7 +12,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -158,16 +157,11 @@ QCoro::Task<void> ShellRecap::exportTo(QList<WindowsParticipant> participants, Q
     if (busy() || participants.isEmpty()) {
         co_return;
     }
-    std::optional<ExportFormat> format = exportFormatForPath(path);
-    if (!format) {
-        format = ExportFormat::pdf;
-        path += exportExtension(*format);
-    }
-    rememberExportFolder(path);
+    const ExportFormat format = settleExportPath(path, ExportFormat::pdf);
     QPointer<ShellRecap> self(this);
     QPointer<QWidget> view = view_.data();
     const auto total = static_cast<int>(participants.size());
-    RecapWork write = [made = request(participants, std::move(scope)), format = *format,
+    RecapWork write = [made = request(participants, std::move(scope)), format,
                        path](RecapProgress& progress) {
         return writeRecap(buildRecap(made), format, path, &progress);
     };
@@ -192,21 +186,14 @@ QCoro::Task<void> ShellRecap::printRecap(QList<WindowsParticipant> participants,
     QPointer<ShellRecap> self(this);
     asking_ = true;
     emit availabilityChanged();
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(recapDocumentName(participants));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view->window());
-    QFuture<int> result = dialogResult(dialog);
-    dialog->open();
-    const int answer = co_await result;
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    const std::shared_ptr<QPrinter> printer =
+        co_await choosePrinter(view, recapDocumentName(participants));
     if (!self) {
         co_return;
     }
     asking_ = false;
     emit availabilityChanged();
-    if (answer != QDialog::Accepted) {
+    if (!printer) {
         co_return;
     }
     const auto total = static_cast<int>(participants.size());
