@@ -101,7 +101,6 @@ public:
         }
     }
     void add(std::function<void(QPainter&)> item) { pages.back().push_back(std::move(item)); }
-    qreal room() const { return bottom_; }
 
 private:
     qreal bottom_;
@@ -140,7 +139,7 @@ struct LaidCell {
 // The page in device pixels, its fonts, and the ways text and tables go onto it.
 class Paper {
 public:
-    Paper(QPagedPaintDevice& device, const RecapSigner& signer) : device_(device), signer_(signer) {
+    explicit Paper(QPagedPaintDevice& device) : device_(device) {
         unit = device.logicalDpiX() / 72.0;
         mm = device.logicalDpiX() / 25.4;
         area =
@@ -338,9 +337,9 @@ public:
         const qreal left = area.width() - width;
         const qreal signatureRoom = 22 * mm;
         const PaperText place = text(recap.placeAndDateLine(), body, width, 2);
-        const PaperText role = text(signer_.role, body, width, 2);
-        const PaperText name = text(signer_.name, bodyBold, width, 2);
-        const PaperText nip = text(signer_.nipLine(), body, width, 2);
+        const PaperText role = text(recap.signer.role, body, width, 2);
+        const PaperText name = text(recap.signer.name, bodyBold, width, 2);
+        const PaperText nip = text(recap.signer.nipLine(), body, width, 2);
         const qreal height =
             place.height() + role.height() + signatureRoom + name.height() + nip.height();
         flow.keep(height);
@@ -402,13 +401,8 @@ private:
     static constexpr qsizetype cachedTextLength = 32;
 
     QPagedPaintDevice& device_;
-    const RecapSigner& signer_;
     mutable QHash<QString, PaperText> cache_;
 };
-
-QString countText(qsizetype count) {
-    return QString::number(count);
-}
 
 // The first pages: the title block and the table of the interns.
 std::vector<PageItems> listingPages(const Paper& paper, const Recap& recap) {
@@ -452,7 +446,7 @@ std::vector<PageItems> listingPages(const Paper& paper, const Recap& recap) {
         };
         if (logbooks) {
             row.append(Cell(participant.logbookState == RecapLogbookState::listed
-                                ? countText(participant.logbooks.size())
+                                ? QString::number(participant.logbooks.size())
                                 : QStringLiteral("-")));
         }
         rows.append(std::move(row));
@@ -582,11 +576,11 @@ std::vector<PageItems> participantPages(const Paper& paper, const Recap& recap,
 
             // The counts, kept together under their heading.
             QList<std::pair<QString, QString>> counts = {
-                {QStringLiteral("Jumlah logbook"), countText(participant.logbooks.size())}};
+                {QStringLiteral("Jumlah logbook"), QString::number(participant.logbooks.size())}};
             for (const RecapGradeCount& grade : participant.gradeCounts) {
-                counts.append({grade.text(), countText(grade.count)});
+                counts.append({grade.text(), QString::number(grade.count)});
             }
-            counts.append({QStringLiteral("Belum dinilai"), countText(participant.ungraded)});
+            counts.append({QStringLiteral("Belum dinilai"), QString::number(participant.ungraded)});
             counts.append({QStringLiteral("Rata-rata rating lapangan"),
                            participant.averageFieldRatingText()});
             const qreal labelWidth = 62 * paper.mm;
@@ -633,7 +627,7 @@ bool paintRecap(const Recap& recap, QPagedPaintDevice& device, RecapProgress* pr
     if (!painter.begin(&device)) {
         return false;
     }
-    const Paper paper(device, recap.signer);
+    const Paper paper(device);
     bool firstPage = true;
     const auto paint = [&](const std::vector<PageItems>& pages, const QString& footer) {
         for (std::size_t page = 0; page < pages.size(); ++page) {
