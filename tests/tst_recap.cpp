@@ -1,12 +1,15 @@
 #include "export/recap.h"
 #include "export/recap_writers.h"
 #include "macos/common/text_format.h"
+#include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/toast.h"
 #include "macos/sheets/detail_sheets.h"
 #include "macos/shell/recap_progress.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_recap.h"
+#include "macos/style/palette.h"
+#include "macos/style/theme.h"
 #include "services/detached_task.h"
 #include "support/export_readback.h"
 #include "support/shell_fixture.h"
@@ -119,6 +122,22 @@ QString excelDay(const QDate& date) {
     return QString::number(QDate(1899, 12, 30).daysTo(date));
 }
 
+// A view that makes recaps, as the shell does, and counts what it was asked.
+class RecapHostView : public QWidget, public ParticipantRecapHost {
+public:
+    using QWidget::QWidget;
+
+    void exportParticipantRecap(const WindowsParticipant& participant) override {
+        exported << participant.name;
+    }
+    void printParticipantRecap(const WindowsParticipant& participant) override {
+        printed << participant.name;
+    }
+
+    QStringList exported;
+    QStringList printed;
+};
+
 } // namespace
 
 // The recap for the school: what it holds (the matching of logbooks by name, the counts, the
@@ -146,6 +165,8 @@ private slots:
     void cancellingLeavesNoFile_data();
     void cancellingLeavesNoFile();
     void progressIsHeard();
+    void screensFollowTheAppearance_data();
+    void screensFollowTheAppearance();
     void participantSheetMakesTheRecap();
     void menuRecapsTheListedParticipants();
     void batalStopsTheRecap();
@@ -682,6 +703,63 @@ void TestRecap::progressIsHeard() {
     QVERIFY(!panel->cancelButton()->isEnabled());
     panel->setDone(300);
     QCOMPARE(panel->text(), u"Membatalkan…"_s);
+}
+
+void TestRecap::screensFollowTheAppearance_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The sheet's recap buttons and the progress panel in both appearances; with
+// KESTREL_RENDER_DIR set they are also written there as PNG files to look at.
+void TestRecap::screensFollowTheAppearance() {
+    QFETCH(bool, dark);
+    MacosAccessibilityScope scope(settings.get());
+    scope.resize(1100, 760);
+    scope.setPalette(dark ? darkPalette() : lightPalette());
+    scope.setAutoFillBackground(true);
+    auto* host = new RecapHostView(&scope);
+    host->setGeometry(scope.rect());
+    scope.show();
+    const QString dir = qEnvironmentVariable("KESTREL_RENDER_DIR");
+    const QString tag = dark ? u"dark"_s : u"light"_s;
+    const auto save = [&](const QString& name) {
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            scope.grab().save(dir + u"/recap-"_s + name + u"-"_s + tag + u".png"_s);
+        }
+    };
+
+    WindowsParticipant budi = intern(u"Budi Santoso"_s);
+    budi.attendanceDate = u"2026-12-17"_s;
+    ModalOverlay* overlay = showParticipantDetails(host, budi);
+    auto* sheet = qobject_cast<ParticipantDetailsSheet*>(overlay->panel());
+    QVERIFY(sheet && sheet->exportRecapButton());
+    QTRY_VERIFY(!sheet->graphicsEffect());
+    // The buttons stand whole inside the sheet, below its fields.
+    QPushButton* exportButton = sheet->exportRecapButton();
+    const QRect placed(exportButton->mapTo(sheet, QPoint(0, 0)), exportButton->size());
+    QVERIFY(sheet->rect().contains(placed));
+    QVERIFY(placed.top() > sheet->fields().last()->mapTo(sheet, QPoint(0, 0)).y());
+    save(u"sheet"_s);
+    // The buttons ask the view the sheet was opened in, for that intern.
+    sheet->exportRecapButton()->click();
+    sheet->printRecapButton()->click();
+    QCOMPARE(host->exported, QStringList{u"Budi Santoso"_s});
+    QCOMPARE(host->printed, QStringList{u"Budi Santoso"_s});
+
+    // The progress over the sheet, on the panel surface of the appearance.
+    auto* panel = new RecapProgressPanel(500);
+    panel->setDone(120);
+    ModalOverlay* progress = ModalOverlay::open(host, panel, {});
+    QTRY_VERIFY(!panel->graphicsEffect());
+    const QImage image = panel->grab().toImage();
+    QCOMPARE(image.pixelColor(panel->rect().center().x(), 6), surface(panel));
+    QCOMPARE(isDark(panel), dark);
+    save(u"progress"_s);
+    progress->finish();
+    overlay->finish();
 }
 
 void TestRecap::participantSheetMakesTheRecap() {
