@@ -876,6 +876,14 @@ void TestRecap::menuRecapsTheListedParticipants() {
     }
     QVERIFY(logbook);
 
+    // An intern's name never takes the proposed file out of the folder used last.
+    WindowsParticipant odd = state().participants().first();
+    odd.name = u"../Budi/Santoso: *"_s;
+    const QFileInfo proposed(recaps->proposedPath({odd}));
+    QCOMPARE(proposed.absolutePath(), QFileInfo(recaps->proposedPath({})).absolutePath());
+    QCOMPARE(proposed.fileName(),
+             u"Rekap Budi Santoso "_s + QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".pdf"_s);
+
     // Everyone listed, to PDF: a listing and a section each.
     state().setSearchText(QString());
     awaitTask(recaps->exportTo(recaps->listedParticipants(), folder.filePath(u"semua.pdf"_s)));

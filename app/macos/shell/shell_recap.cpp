@@ -38,10 +38,11 @@ QString fileNamePart(const QString& name) {
             c = u' ';
         }
     }
-    part = part.simplified();
-    while (part.startsWith(u'.')) {
+    // No hidden file, and no ".." of its own.
+    while (part.startsWith(u'.') || part.startsWith(u' ')) {
         part.remove(0, 1);
     }
+    part = part.simplified();
     return part.isEmpty() ? QStringLiteral("Peserta") : part;
 }
 
