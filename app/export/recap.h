@@ -155,6 +155,11 @@ QString recapNameKey(const QString& name);
 // "Peserta".
 QStringList recapSheetNames(const QStringList& names, const QStringList& taken = {});
 
+// The reason a recap stopped when the user cancelled it.
+inline QString recapCancelledText() {
+    return QStringLiteral("Rekap dibatalkan.");
+}
+
 // How far a recap has got and whether it is to stop: advanced by the worker after each
 // intern, read and cancelled from the UI thread.
 class RecapProgress {

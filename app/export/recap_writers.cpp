@@ -2,10 +2,6 @@
 
 #include <QPdfWriter>
 
-QString recapCancelledText() {
-    return QStringLiteral("Rekap dibatalkan.");
-}
-
 std::optional<QString> writeRecap(const Recap& recap, ExportFormat format, const QString& path,
                                   RecapProgress* progress) {
     const auto stopped = [progress]() -> std::optional<QString> {

@@ -9,9 +9,6 @@
 
 class QPagedPaintDevice;
 
-// The reason a recap stopped when the user cancelled it.
-QString recapCancelledText();
-
 // Writes `recap` to `path` as PDF or as an Excel workbook (`format` pdf or xlsx; a CSV file
 // cannot hold a recap and is refused). The file is written beside its target under a
 // temporary name, readable by its owner only, and renamed into place only when complete: a

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "platform/output_module.h"
+
 #include <QSet>
 #include <QString>
 
@@ -13,7 +14,8 @@
 // go over the session bus (org.freedesktop.Notifications, and the launcher-entry signal that
 // KDE's and GNOME's docks read); on macOS through the notification centre and the Dock tile.
 // Where the desktop has neither, nothing fails: a notification is dropped with one debug line.
-class DesktopNotifier : public QObject {
+// Part of the output module: the shell makes one through OutputModule::makeNotifications.
+class DesktopNotifier : public Notifications {
     Q_OBJECT
 public:
     explicit DesktopNotifier(QObject* parent = nullptr);
@@ -23,15 +25,8 @@ public:
 #endif
     ~DesktopNotifier() override;
 
-    // Shows a notification with the application's name and icon; activating it emits
-    // activated().
-    void notify(const QString& title, const QString& body);
-    // The number on the application's icon; 0 takes it away.
-    void setBadgeCount(qint64 count);
-
-signals:
-    // The user activated one of this notifier's notifications.
-    void activated();
+    void notify(const QString& title, const QString& body) override;
+    void setBadgeCount(qint64 count) override;
 
 #ifndef Q_OS_MACOS
 private slots:

@@ -12,8 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,16 +24,29 @@ namespace {
 
 const QString folderKey = QStringLiteral("export/folder");
 
-QString nameFilter(ExportFormat format) {
-    switch (format) {
-    case ExportFormat::xlsx:
-        return QStringLiteral("Excel (*.xlsx)");
-    case ExportFormat::csv:
-        return QStringLiteral("CSV (*.csv)");
-    case ExportFormat::pdf:
-        return QStringLiteral("PDF (*.pdf)");
+// The save dialog's filter of each format, with the suffix a name typed without one gets.
+struct FormatFilter {
+    ExportFormat format;
+    QString suffix;
+    QString filter;
+};
+
+const QList<FormatFilter>& formatFilters() {
+    static const QList<FormatFilter> filters = {
+        {ExportFormat::xlsx, QStringLiteral("xlsx"), QStringLiteral("Excel (*.xlsx)")},
+        {ExportFormat::csv, QStringLiteral("csv"), QStringLiteral("CSV (*.csv)")},
+        {ExportFormat::pdf, QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)")},
+    };
+    return filters;
+}
+
+const FormatFilter& filterOf(ExportFormat format) {
+    for (const FormatFilter& filter : formatFilters()) {
+        if (filter.format == format) {
+            return filter;
+        }
     }
-    return {};
+    return formatFilters().first();
 }
 
 QCoro::Task<QString> chooseWithDialog(QWidget* context, QString proposed) {
@@ -63,11 +74,11 @@ QString lastExportFolder() {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-ExportFormat settleExportPath(QString& path, ExportFormat fallback) {
-    std::optional<ExportFormat> format = exportFormatForPath(path);
+ExportFormat settleExportPath(QString& path, ExportFormat fallback, OutputModule& output) {
+    std::optional<ExportFormat> format = output.exportFormatForPath(path);
     if (!format) {
         format = fallback;
-        path += exportExtension(fallback);
+        path += output.exportExtension(fallback);
     }
     QSettings().setValue(folderKey, QFileInfo(path).absolutePath());
     return *format;
@@ -80,19 +91,19 @@ QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString p
     dialog->setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const ExportFormat format : formats) {
-        filters.append(nameFilter(format));
+        filters.append(filterOf(format).filter);
     }
     dialog->setNameFilters(filters);
     dialog->setDirectory(QFileInfo(proposed).absolutePath());
     dialog->selectFile(QFileInfo(proposed).fileName());
     if (!formats.isEmpty()) {
-        dialog->setDefaultSuffix(exportExtension(formats.first()).mid(1));
+        dialog->setDefaultSuffix(filterOf(formats.first()).suffix);
     }
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
-                     [dialog = dialog.data(), formats](const QString& chosen) {
-                         for (const ExportFormat format : formats) {
-                             if (nameFilter(format) == chosen) {
-                                 dialog->setDefaultSuffix(exportExtension(format).mid(1));
+                     [dialog = dialog.data()](const QString& chosen) {
+                         for (const FormatFilter& filter : formatFilters()) {
+                             if (filter.filter == chosen) {
+                                 dialog->setDefaultSuffix(filter.suffix);
                              }
                          }
                      });
@@ -100,21 +111,7 @@ QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString p
     co_return path;
 }
 
-QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QWidget* view, QString documentName) {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(documentName);
-    QPointer<QPrintDialog> dialog =
-        new QPrintDialog(printer.get(), view ? view->window() : nullptr);
-    QFuture<int> result = dialogResult(dialog);
-    dialog->open();
-    const int answer = co_await result;
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return answer == QDialog::Accepted ? printer : nullptr;
-}
-
-std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
+std::optional<ExportTable> exportTableFor(const MacosShellState& state, OutputModule& output) {
     const std::optional<PageId> page = state.currentPage();
     if (!hasExportTable(page)) {
         return std::nullopt;
@@ -123,18 +120,18 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     std::optional<QString> filter;
     switch (*page) {
     case PageId::participants:
-        table = participantsTable(state.listedParticipants());
+        table = output.participantsTable(state.listedParticipants());
         filter = participantFilterLabel(state.participantFilter());
         break;
     case PageId::logbooks:
-        table = logbooksTable(state.listedLogbooks());
+        table = output.logbooksTable(state.listedLogbooks());
         filter = logbookFilterLabel(state.logbookFilter());
         break;
     case PageId::mentors:
-        table = mentorsTable(state.filteredMentors());
+        table = output.mentorsTable(state.filteredMentors());
         break;
     case PageId::summary:
-        table = summaryTable(state.summary());
+        table = output.summaryTable(state.summary());
         break;
     case PageId::dashboard:
     case PageId::profile:
@@ -142,7 +139,7 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     }
     table.title = state.currentTitle();
     table.scope =
-        exportScopeText(filter, state.pageIsSearchable() ? state.searchText() : QString());
+        output.exportScopeText(filter, state.pageIsSearchable() ? state.searchText() : QString());
     table.updatedAt = state.lastUpdated();
     return table;
 }
@@ -198,19 +195,29 @@ QCoro::Task<void> ShellExport::exportList() {
 }
 
 QCoro::Task<void> ShellExport::exportListTo(QString path) {
-    std::optional<ExportTable> table = exportTableFor(state_);
-    if (!table || busy_) {
+    if (busy_ || !hasExportTable(state_.currentPage())) {
         co_return;
     }
-    const ExportFormat format = settleExportPath(path, ExportFormat::xlsx);
+    OutputModule* output = outputModule();
+    if (!output) {
+        if (view_) {
+            co_await showFailureAlert(view_, QStringLiteral("Ekspor gagal"), outputModuleProblem());
+        }
+        co_return;
+    }
+    std::optional<ExportTable> table = exportTableFor(state_, *output);
+    if (!table) {
+        co_return;
+    }
+    const ExportFormat format = settleExportPath(path, ExportFormat::xlsx, *output);
 
     QPointer<ShellExport> self(this);
     QPointer<QWidget> view = view_.data();
     setBusy(true);
     // The writer gets its own copy of the table: the shell may load new data meanwhile.
     QFuture<std::optional<QString>> writing =
-        QtConcurrent::run([table = std::move(*table), format, path, stamp = stamp()] {
-            return writeExport(table, format, path, stamp);
+        QtConcurrent::run([output, table = std::move(*table), format, path, stamp = stamp()] {
+            return output->writeExport(table, format, path, stamp);
         });
     // A long export shows that it is working; a quick one shows nothing.
     QPointer<ModalOverlay> progress;
@@ -241,22 +248,28 @@ QCoro::Task<void> ShellExport::exportListTo(QString path) {
 }
 
 QCoro::Task<void> ShellExport::printList() {
-    const std::optional<ExportTable> table = exportTableFor(state_);
     QPointer<QWidget> view = view_.data();
-    if (!table || !available() || !view) {
+    if (!available() || !view) {
+        co_return;
+    }
+    OutputModule* output = outputModule();
+    if (!output) {
+        co_await showFailureAlert(view, QStringLiteral("Cetak gagal"), outputModuleProblem());
+        co_return;
+    }
+    std::optional<ExportTable> table = exportTableFor(state_, *output);
+    if (!table) {
         co_return;
     }
     QPointer<ShellExport> self(this);
     setBusy(true);
-    const std::shared_ptr<QPrinter> printer = co_await choosePrinter(view, table->title);
+    const PrintOutcome outcome =
+        co_await output->printTable(std::move(*table), stamp(), view->window());
     if (!self) {
         co_return;
     }
     setBusy(false);
-    if (!printer) {
-        co_return;
-    }
-    if (!paintExport(*table, stamp(), *printer) && view) {
+    if (outcome == PrintOutcome::failed && view) {
         co_await showFailureAlert(view, QStringLiteral("Cetak gagal"),
                                   QStringLiteral("Printer tidak dapat digunakan."));
     }

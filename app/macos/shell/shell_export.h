@@ -1,7 +1,6 @@
 #pragma once
 
-#include "export/export_table.h"
-#include "export/export_writers.h"
+#include "platform/output_module.h"
 
 #include <QList>
 #include <QObject>
@@ -10,24 +9,23 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class MacosShellState;
-class QPrinter;
 class QWidget;
 
-// The list on screen as a table to export: the participants, the logbooks (chip and search),
-// the mentors, each as the page lists them now, or the summary; none on the pages that have
-// nothing to export (dashboard, profile).
-std::optional<ExportTable> exportTableFor(const MacosShellState& state);
+// The list on screen as a table to export, made by `output`: the participants, the logbooks
+// (chip and search), the mentors, each as the page lists them now, or the summary; none on the
+// pages that have nothing to export (dashboard, profile).
+std::optional<ExportTable> exportTableFor(const MacosShellState& state, OutputModule& output);
 
 // The folder the save dialog of an export opens in: the one used last (the setting
 // "export/folder"), at first the user's Documents folder.
 QString lastExportFolder();
-// The format the chosen `path` asks for by its extension; a name without a known one gets
-// `fallback`'s extension added. The folder is remembered for the next save dialog.
-ExportFormat settleExportPath(QString& path, ExportFormat fallback);
+// The format the chosen `path` asks for by its extension (as `output` reads it); a name
+// without a known one gets `fallback`'s extension added. The folder is remembered for the next
+// save dialog.
+ExportFormat settleExportPath(QString& path, ExportFormat fallback, OutputModule& output);
 // The save dialog of an export, titled `title`: the proposed name in its folder, one filter
 // per format of `formats`, the first at first; choosing a filter changes the extension of the
 // name (the dialog itself does that while saving) and the one added to a name typed without
@@ -35,16 +33,13 @@ ExportFormat settleExportPath(QString& path, ExportFormat fallback);
 QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString proposed,
                                       QList<ExportFormat> formats);
 
-// The system's print dialog over the window of `view` for a document named `documentName`:
-// the printer chosen, or none when the user cancelled.
-QCoro::Task<std::shared_ptr<QPrinter>> choosePrinter(QWidget* view, QString documentName);
-
 // File ▸ "Ekspor…" and "Cetak…": the list on screen out of Kestrel. Export asks for a file in
 // a save dialog (in the folder used last, at first the user's Documents folder), writes it off
 // the UI thread from a copy of the list, shows a progress panel when that takes longer than
 // half a second, and ends with the toast "Ekspor selesai" (which shows the file in its
 // folder) or an alert with the system's reason. Print paints the same table as the PDF
-// through the system's print dialog.
+// through the system's print dialog. Both run in the output module, opened at the first
+// export or print.
 class ShellExport : public QObject {
     Q_OBJECT
 public:

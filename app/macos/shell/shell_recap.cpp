@@ -1,18 +1,17 @@
 #include "macos/shell/shell_recap.h"
 
-#include "export/export_table.h"
-#include "export/recap_writers.h"
 #include "macos/components/image_loader.h"
 #include "macos/overlays/dialogs.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/pages/participant_filter.h"
 #include "macos/shell/recap_progress.h"
 #include "macos/shell/shell_state.h"
+#include "platform/output_module.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -78,8 +77,9 @@ QList<WindowsParticipant> ShellRecap::listedParticipants() const {
     return state_.listedParticipants();
 }
 
-QString ShellRecap::listScope() const {
-    return exportScopeText(participantFilterLabel(state_.participantFilter()), state_.searchText());
+QString ShellRecap::listScope(OutputModule& output) const {
+    return output.exportScopeText(participantFilterLabel(state_.participantFilter()),
+                                  state_.searchText());
 }
 
 RecapRequest ShellRecap::request(const QList<WindowsParticipant>& participants,
@@ -109,9 +109,10 @@ QCoro::Task<void> ShellRecap::exportAll() {
     if (!allAvailable()) {
         co_return;
     }
+    OutputModule* output = co_await openOutput(QStringLiteral("Ekspor gagal"));
     const QList<WindowsParticipant> participants = listedParticipants();
-    if (!participants.isEmpty()) {
-        co_await exportRecap(participants, listScope());
+    if (output && !participants.isEmpty()) {
+        co_await exportRecap(participants, listScope(*output));
     }
 }
 
@@ -119,10 +120,19 @@ QCoro::Task<void> ShellRecap::printAll() {
     if (!allAvailable()) {
         co_return;
     }
+    OutputModule* output = co_await openOutput(QStringLiteral("Cetak gagal"));
     const QList<WindowsParticipant> participants = listedParticipants();
-    if (!participants.isEmpty()) {
-        co_await printRecap(participants, listScope());
+    if (output && !participants.isEmpty()) {
+        co_await printRecap(participants, listScope(*output));
     }
+}
+
+QCoro::Task<OutputModule*> ShellRecap::openOutput(QString failureTitle) {
+    OutputModule* output = outputModule();
+    if (!output && view_) {
+        co_await showFailureAlert(view_, failureTitle, outputModuleProblem());
+    }
+    co_return output;
 }
 
 QCoro::Task<void> ShellRecap::exportParticipant(WindowsParticipant participant) {
@@ -158,13 +168,17 @@ QCoro::Task<void> ShellRecap::exportTo(QList<WindowsParticipant> participants, Q
     if (busy() || participants.isEmpty()) {
         co_return;
     }
-    const ExportFormat format = settleExportPath(path, ExportFormat::pdf);
     QPointer<ShellRecap> self(this);
+    OutputModule* output = co_await openOutput(QStringLiteral("Ekspor gagal"));
+    if (!self || !output) {
+        co_return;
+    }
+    const ExportFormat format = settleExportPath(path, ExportFormat::pdf, *output);
     QPointer<QWidget> view = view_.data();
     const auto total = static_cast<int>(participants.size());
-    RecapWork write = [made = request(participants, std::move(scope)), format,
+    RecapWork write = [output, made = request(participants, std::move(scope)), format,
                        path](RecapProgress& progress) {
-        return writeRecap(buildRecap(made), format, path, &progress);
+        return output->writeRecap(made, format, path, &progress);
     };
     const std::optional<QString> failure = co_await run(total, std::move(write));
     if (!self) {
@@ -185,10 +199,14 @@ QCoro::Task<void> ShellRecap::printRecap(QList<WindowsParticipant> participants,
         co_return;
     }
     QPointer<ShellRecap> self(this);
+    OutputModule* output = co_await openOutput(QStringLiteral("Cetak gagal"));
+    if (!self || !output || !view) {
+        co_return;
+    }
     asking_ = true;
     emit availabilityChanged();
-    const std::shared_ptr<QPrinter> printer =
-        co_await choosePrinter(view, recapDocumentName(participants));
+    const std::shared_ptr<QPagedPaintDevice> printer =
+        co_await output->choosePrinter(recapDocumentName(participants), view->window());
     if (!self) {
         co_return;
     }
@@ -198,9 +216,9 @@ QCoro::Task<void> ShellRecap::printRecap(QList<WindowsParticipant> participants,
         co_return;
     }
     const auto total = static_cast<int>(participants.size());
-    RecapWork print = [made = request(participants, std::move(scope)),
+    RecapWork print = [output, made = request(participants, std::move(scope)),
                        printer](RecapProgress& progress) -> std::optional<QString> {
-        if (!paintRecap(buildRecap(made), *printer, &progress)) {
+        if (!output->printRecap(made, *printer, &progress)) {
             return progress.cancelled() ? recapCancelledText()
                                         : QStringLiteral("Printer tidak dapat digunakan.");
         }

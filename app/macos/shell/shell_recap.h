@@ -17,6 +17,7 @@
 #include <optional>
 
 class MacosShellState;
+class OutputModule;
 class QWidget;
 
 // The photos of `participants` that the application's image loader holds now, by address: a
@@ -41,8 +42,9 @@ QCoro::Task<std::optional<QString>> runRecapWork(QPointer<QWidget> view, int tot
 // or Excel file in the save dialog of exports (the folder used last), makes the recap off the
 // UI thread from copies of the loaded records and ends with the toast "Ekspor selesai", or
 // an alert with the reason. Printing goes through the system's print dialog and paints the
-// same pages off the UI thread. A recap that takes longer than half a second shows its
-// progress with "Batal", which stops it and leaves no file (and sends no print job).
+// same pages off the UI thread. Both run in the output module, opened at the first recap. A recap
+// that takes longer than half a second shows its progress with "Batal", which stops it and leaves
+// no file (and sends no print job).
 class ShellRecap : public QObject {
     Q_OBJECT
 public:
@@ -90,7 +92,10 @@ private:
     QCoro::Task<std::optional<QString>> run(int total, RecapWork work);
     QCoro::Task<void> exportRecap(QList<WindowsParticipant> participants, QString scope);
     QCoro::Task<void> printRecap(QList<WindowsParticipant> participants, QString scope);
-    QString listScope() const;
+    // The output module, opened at the first recap; none, after an alert titled
+    // `failureTitle` with the reason, when it cannot be opened.
+    QCoro::Task<OutputModule*> openOutput(QString failureTitle);
+    QString listScope(OutputModule& output) const;
 
     MacosShellState& state_;
     QPointer<QWidget> view_;
