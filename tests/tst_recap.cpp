@@ -16,7 +16,9 @@
 #include "support/task_outcome.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPrinter>
 #include <QProgressBar>
@@ -160,6 +162,7 @@ private slots:
     void sheetNames();
     void pdfOfOneIntern();
     void pdfOfAll();
+    void pdfTextSurvivesTheProductTypeface();
     void xlsxOfOneIntern();
     void xlsxOfAll();
     void cancellingLeavesNoFile_data();
@@ -511,6 +514,33 @@ void TestRecap::pdfOfAll() {
     QCOMPARE(printedPages.size(), pages.size());
     QVERIFY(printedPages.at(0).contains(u"4 peserta"_s));
     QVERIFY(printedPages.last().contains(u"Rekap Dewi Lestari"_s));
+}
+
+// The program draws in Inter, whose contextual forms (a colon between digits, parentheses) are
+// glyphs without a character of their own: the PDF keeps the plain ones, so that its text can
+// be copied, searched and read aloud.
+void TestRecap::pdfTextSurvivesTheProductTypeface() {
+    if (!QFontDatabase::families().contains(u"Inter"_s)) {
+        QSKIP("Inter is not installed");
+    }
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(u"Inter"_s));
+    WindowsParticipant budi = intern(u"Budi Santoso"_s);
+    budi.checkInTime = u"07:45"_s;
+    budi.checkInStatus = u"tepat_waktu"_s;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"inter.pdf"_s);
+    const std::optional<QString> failure =
+        writeRecap(buildRecap(requestFor({budi}, {entry(1, u"Budi Santoso"_s, u"2026-12-01"_s,
+                                                        u"Dinilai"_s, u"A"_s, 4)})),
+                   ExportFormat::pdf, path);
+    QApplication::setFont(before);
+    QCOMPARE(failure, std::nullopt);
+    const QString text = pdfPages(path).join(u'\f');
+    for (const QString& expected :
+         {u"07:45 (Tepat Waktu)"_s, u"Logbook (1)"_s, u"A — Baik Sekali"_s}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    }
 }
 
 void TestRecap::xlsxOfOneIntern() {

@@ -40,6 +40,10 @@ QFont paperFont(qreal points, bool bold = false) {
     QFont font;
     font.setPointSizeF(points);
     font.setBold(bold);
+    // The plain glyph of each character: a contextual alternate (Inter's colon between digits,
+    // its parentheses) has no character behind it in the PDF, so copying, searching and
+    // reading the document aloud would lose it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
