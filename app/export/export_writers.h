@@ -3,6 +3,7 @@
 #include "export/export_table.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -30,9 +31,20 @@ struct PrintStamp {
 // "--:--") are made of dashes and colons only and are not.
 bool looksLikeFormula(const QString& text);
 
-// One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break, quotes
-// doubled; a formula-looking text gets a leading "'" so that no spreadsheet runs it.
-QString csvField(const ExportCell& cell);
+// The field separator of CSV files for a spreadsheet of `locale`: ";" where it writes
+// decimals with a comma (as Indonesian settings do), "," elsewhere.
+QChar csvSeparatorFor(const QLocale& locale);
+// The separator for this computer's settings.
+QChar csvSeparator();
+
+// One CSV field (RFC 4180). A text is always quoted (quotes doubled), whatever separator the
+// spreadsheet splits at, and a formula-looking text gets a leading "'" so that no spreadsheet
+// runs it. A number stays bare, with a decimal comma where the separator is ";".
+QString csvField(const ExportCell& cell, QChar separator);
+
+// The whole CSV file: a UTF-8 byte-order mark, the heading row, then the rows, fields parted
+// by `separator`, records by CRLF.
+QByteArray csvDocument(const ExportTable& table, QChar separator);
 
 // Writes `table` to `path` in `format`. The file is written beside its target under a
 // temporary name, readable by its owner only, and renamed into place only when complete: a

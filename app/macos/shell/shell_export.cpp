@@ -27,9 +27,11 @@ namespace {
 const QString folderKey = QStringLiteral("export/folder");
 
 const QList<std::pair<ExportFormat, QString>>& nameFilters() {
+    // The CSV filter names the separator the file will have, as this computer's settings
+    // choose it (see csvSeparator).
     static const QList<std::pair<ExportFormat, QString>> filters = {
         {ExportFormat::xlsx, QStringLiteral("Excel (*.xlsx)")},
-        {ExportFormat::csv, QStringLiteral("CSV (*.csv)")},
+        {ExportFormat::csv, csvFilterFor(csvSeparator())},
         {ExportFormat::pdf, QStringLiteral("PDF (*.pdf)")},
     };
     return filters;
@@ -82,6 +84,11 @@ bool hasExportTable(std::optional<PageId> page) {
 }
 
 } // namespace
+
+QString csvFilterFor(QChar separator) {
+    return separator == QLatin1Char(';') ? QStringLiteral("CSV, pemisah titik koma (*.csv)")
+                                         : QStringLiteral("CSV, pemisah koma (*.csv)");
+}
 
 std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     const std::optional<PageId> page = state.currentPage();

@@ -19,6 +19,10 @@ class QWidget;
 // nothing to export (dashboard, profile).
 std::optional<ExportTable> exportTableFor(const MacosShellState& state);
 
+// The save dialog's filter of CSV files, naming the files' separator: "CSV, pemisah titik koma
+// (*.csv)" or "CSV, pemisah koma (*.csv)".
+QString csvFilterFor(QChar separator);
+
 // File ▸ "Ekspor…" and "Cetak…": the list on screen out of Kestrel. Export asks for a file in
 // a save dialog (in the folder used last, at first the user's Documents folder), writes it off
 // the UI thread from a copy of the list, shows a progress panel when that takes longer than
