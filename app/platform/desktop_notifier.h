@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 #ifndef Q_OS_MACOS
 #include <QDBusConnection>
@@ -24,7 +28,9 @@ public:
     ~DesktopNotifier() override;
 
     // Shows a notification with the application's name and icon; activating it emits
-    // activated().
+    // activated(). The texts are shown as they are: where the desktop's notification service
+    // reads markup in the body, the body is escaped for it (its capabilities are asked once,
+    // before the first notification).
     void notify(const QString& title, const QString& body);
     // The number on the application's icon; 0 takes it away.
     void setBadgeCount(qint64 count);
@@ -40,8 +46,16 @@ private slots:
 
 private:
     void unavailable(const QString& why);
+    // Asks the service what it can do, then shows what waited for the answer.
+    void askCapabilities();
+    void send(const QString& title, const QString& body);
 
     QDBusConnection bus_;
+    // Whether the service renders markup in the body; unknown until it answered.
+    std::optional<bool> bodyMarkup_;
+    bool askingCapabilities_ = false;
+    // The notifications that wait for the service's capabilities.
+    QList<std::pair<QString, QString>> waiting_;
     // The notifications this notifier showed that are still on screen.
     QSet<uint> shown_;
     bool toldUnavailable_ = false;
