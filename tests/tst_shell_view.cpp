@@ -188,7 +188,11 @@ void TestShellView::searchFollowsTheFieldAndClearsOnPageChange() {
     SearchField* field = shell->toolbar()->searchField();
     QVERIFY(field->isVisible());
     QCOMPARE(field->placeholderText(), QStringLiteral("Cari"));
+#ifdef Q_OS_MACOS
     QCOMPARE(field->toolTip(), QStringLiteral("Cari (⌘F)"));
+#else
+    QCOMPARE(field->toolTip(), QStringLiteral("Cari (Ctrl+F)"));
+#endif
     QCOMPARE(field->accessibleName(), QStringLiteral("Cari"));
     QCOMPARE(field->width(), 220);
     // Each keystroke filters.
