@@ -165,6 +165,13 @@ private slots:
         QCOMPARE(idsOf(state().listedLogbooks()), ids);
         QCOMPARE(idsOf(page->logbooks()), ids);
         QCOMPARE(page->isShowingEmptyState(), ids.isEmpty());
+        if (ids.isEmpty()) {
+            // The search is named: this is no empty inbox.
+            QCOMPARE(page->emptyState()->title(),
+                     u"Tidak ada hasil untuk “"_qs + search.trimmed() + u"”"_qs);
+            QCOMPARE(page->emptyState()->message(),
+                     u"Coba kata kunci lain atau periksa ejaannya."_qs);
+        }
         for (const LogbookFilter each : logbookFilters()) {
             QCOMPARE(page->filterChip(each)->isChecked(), each == LogbookFilter(filter));
         }

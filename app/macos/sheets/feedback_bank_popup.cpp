@@ -1,5 +1,6 @@
 #include "macos/sheets/feedback_bank_popup.h"
 
+#include "macos/common/text_format.h"
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/sheets/review_sheet.h"
@@ -100,8 +101,9 @@ QVariant FeedbackBankModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
         return bank_.comments().at(at).text;
+    case Qt::ToolTipRole:
+        return plainToolTip(bank_.comments().at(at).text);
     default:
         return {};
     }
