@@ -524,6 +524,9 @@ private slots:
                     !list->findChild<QPlainTextEdit*>()->isVisible());
         QCOMPARE(bank->comments().at(0).text,
                  QStringLiteral("Pertama, baik.\nBaris 2\nBaris 3\nBaris 4\nBaris 5"));
+        // The keyboard is back in the list, on the comment.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(manager->currentRow(), 0);
         // Back to the two lines a comment shows at rest.
         QTRY_VERIFY(list->visualRect(manager->model()->index(0, 0)).height() <= 2 * restingHeight);
 

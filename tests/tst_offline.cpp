@@ -304,9 +304,16 @@ void TestOffline::failureBesideTheOutboxIsIndonesian() {
     }
     QPointer<ReviewSheet> sheet = openSheet(11);
     QVERIFY(sheet);
+    activate();
     sheet->noteEdit()->setPlainText(u"Lengkap dan rapi."_s);
-    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    // Pressed from the keyboard: while it saves the button is disabled, and the keyboard waits
+    // in the feedback, not on some other button.
+    sheet->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->saveButton(), Qt::Key_Space);
+    QVERIFY(sheet->state()->saving());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->noteEdit()));
     QTRY_VERIFY(!sheet->state()->saving());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->noteEdit()));
     QVERIFY(sheet->errorNotice()->isVisible());
     QCOMPARE(sheet->errorNotice()->message(), message);
     QVERIFY(sheet->errorNotice()->action()->isVisible());

@@ -303,6 +303,14 @@ void EditingSheet::render() {
     renderInputs();
 
     const bool saving = state_->saving();
+    // The buttons are about to be disabled: a button with the keyboard would hand it to
+    // whatever comes next in Tab's order; it goes to the form's first input instead, where it
+    // is useful once the save has ended (a failed one especially).
+    QWidget* focus = QApplication::focusWidget();
+    if (saving && focus && (actions_->isAncestorOf(focus) || focus == header_->closeButton()) &&
+        focusProxy()) {
+        focusProxy()->setFocus(Qt::OtherFocusReason);
+    }
     header_->closeButton()->setEnabled(!saving);
     cancelButton_->setEnabled(!saving);
     saveButton_->setEnabled(!saving);

@@ -8,6 +8,7 @@
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+#include <utility>
 #include <variant>
 
 namespace {
@@ -170,15 +172,22 @@ FeedbackBankManager::FeedbackBankManager(FeedbackBank& bank, ChooseFile chooseFi
                 [this] { startDetached(deleteCurrent(), this); });
     }
 
-    // Every change of the bank lists it anew; the selection stays on its row.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { keptRow_ = currentRow(); });
+    // Every change of the bank lists it anew; the selection stays on its row, and the keyboard
+    // in the list when it was there (in a comment's editor, which the new listing closes).
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keptRow_ = currentRow();
+        QWidget* focus = QApplication::focusWidget();
+        listHadFocus_ = focus && (focus == list_ || list_->isAncestorOf(focus));
+    });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         const int rows = model_->rowCount();
         if (keptRow_ >= 0 && rows > 0) {
             list_->setCurrentIndex(model_->index(std::min(keptRow_, rows - 1), 0));
         }
         renderButtons();
+        if (std::exchange(listHadFocus_, false) && list_->isVisible()) {
+            list_->setFocus(Qt::OtherFocusReason);
+        }
     });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FeedbackBankManager::renderButtons);

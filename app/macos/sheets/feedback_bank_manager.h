@@ -76,6 +76,7 @@ private:
     QPushButton* exportButton_;
     bool busy_ = false;
     int keptRow_ = -1;
+    bool listHadFocus_ = false;
 };
 
 // The keys of the manager, as it binds them: ⌘↑ and ⌘↓ move the selected comment, Return edits
