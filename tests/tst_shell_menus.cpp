@@ -68,6 +68,9 @@ private:
     // A mentor's shell with its data, the window active, and the keyboard in the search
     // field of "Peserta".
     SearchField* showMentorWithSearchFocused();
+    // A mentor's shell 1200 wide, its first load ended and its window active; false (after
+    // the failed check) when it did not come up.
+    bool showActiveMentorShell();
 };
 
 void TestShellMenus::searchShortcutOnlyOnSearchablePages() {
@@ -270,6 +273,18 @@ SearchField* TestShellMenus::showMentorWithSearchFocused() {
     return QTest::qWaitFor([field] { return field->hasFocus(); }) ? field : nullptr;
 }
 
+bool TestShellMenus::showActiveMentorShell() {
+    server = std::make_unique<TestServer>();
+    CHECK_OR_RETURN(QVERIFY(server->start()), false);
+    scriptMentor();
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor), true, 1200);
+    CHECK_OR_RETURN(QTRY_VERIFY(state().lastUpdated()), false);
+    CHECK_OR_RETURN(QTRY_VERIFY(!state().refreshing()), false);
+    activate();
+    return true;
+}
+
 void TestShellMenus::overlaysHoldTheKeyboard_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
@@ -385,14 +400,7 @@ void TestShellMenus::shortcutsAreInertBehindAModalView_data() {
 // sidebar's key act on nothing. Once it has closed they act again.
 void TestShellMenus::shortcutsAreInertBehindAModalView() {
     QFETCH(QString, kind);
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor), true, 1200);
-    QTRY_VERIFY(state().lastUpdated());
-    QTRY_VERIFY(!state().refreshing());
-    activate();
+    QVERIFY(showActiveMentorShell());
     state().selectPage(2); // Review Logbook
 
     if (kind == u"review") {
@@ -483,13 +491,7 @@ void TestShellMenus::keyNamesOfThePlatform() {
 // The sidebar's key, the tooltips, the empty bank's hint and the about box say what this
 // platform says.
 void TestShellMenus::platformKeysAndAbout() {
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor), true, 1200);
-    QTRY_VERIFY(state().lastUpdated());
-    activate();
+    QVERIFY(showActiveMentorShell());
 
 #ifdef Q_OS_MACOS
     QCOMPARE(shell->menus()->sidebarAction()->shortcut(),
@@ -529,13 +531,7 @@ void TestShellMenus::platformKeysAndAbout() {
 // (an item added to a menu later included), Esc, and those of the grading sheet and the bank,
 // each with what it does.
 void TestShellMenus::shortcutSheetListsEveryKey() {
-    server = std::make_unique<TestServer>();
-    QVERIFY(server->start());
-    scriptMentor();
-    makeApi(server->settings());
-    makeShell(storeSession(UserRole::mentor), true, 1200);
-    QTRY_VERIFY(state().lastUpdated());
-    activate();
+    QVERIFY(showActiveMentorShell());
 
     // Another command arrives in a menu, as others add theirs.
     QMenu* file = shell->menus()->menus().at(1);
