@@ -104,14 +104,6 @@ bool looksLikeFormula(const QString& text) {
     return false;
 }
 
-QChar csvSeparatorFor(const QLocale& locale) {
-    return locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
-}
-
-QChar csvSeparator() {
-    return csvSeparatorFor(QLocale::system());
-}
-
 QString csvField(const ExportCell& cell, QChar separator) {
     QString field = cell.text;
     if (cell.kind != ExportCell::Kind::text) {

@@ -32,10 +32,15 @@ struct PrintStamp {
 bool looksLikeFormula(const QString& text);
 
 // The field separator of CSV files for a spreadsheet of `locale`: ";" where it writes
-// decimals with a comma (as Indonesian settings do), "," elsewhere.
-QChar csvSeparatorFor(const QLocale& locale);
+// decimals with a comma (as Indonesian settings do), "," elsewhere. Written here in full, so
+// that the save dialog names the separator without opening the output module.
+inline QChar csvSeparatorFor(const QLocale& locale) {
+    return locale.decimalPoint() == QStringLiteral(",") ? QLatin1Char(';') : QLatin1Char(',');
+}
 // The separator for this computer's settings.
-QChar csvSeparator();
+inline QChar csvSeparator() {
+    return csvSeparatorFor(QLocale::system());
+}
 
 // One CSV field (RFC 4180). A text is always quoted (quotes doubled), whatever separator the
 // spreadsheet splits at, and a formula-looking text gets a leading "'" so that no spreadsheet

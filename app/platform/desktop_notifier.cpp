@@ -22,7 +22,7 @@ DesktopNotifier::DesktopNotifier(QObject* parent)
     : DesktopNotifier(QDBusConnection::sessionBus(), parent) {}
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), bus_(bus) {
+    : Notifications(parent), bus_(bus) {
     if (bus_.isConnected()) {
         bus_.connect(notificationsService, notificationsPath, notificationsInterface,
                      QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/output_module.h"
+
 #include <QList>
-#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -17,7 +18,8 @@
 // go over the session bus (org.freedesktop.Notifications, and the launcher-entry signal that
 // KDE's and GNOME's docks read); on macOS through the notification centre and the Dock tile.
 // Where the desktop has neither, nothing fails: a notification is dropped with one debug line.
-class DesktopNotifier : public QObject {
+// Part of the output module: the shell makes one through OutputModule::makeNotifications.
+class DesktopNotifier : public Notifications {
     Q_OBJECT
 public:
     explicit DesktopNotifier(QObject* parent = nullptr);
@@ -27,17 +29,11 @@ public:
 #endif
     ~DesktopNotifier() override;
 
-    // Shows a notification with the application's name and icon; activating it emits
-    // activated(). The texts are shown as they are: where the desktop's notification service
-    // reads markup in the body, the body is escaped for it (its capabilities are asked once,
-    // before the first notification).
-    void notify(const QString& title, const QString& body);
-    // The number on the application's icon; 0 takes it away.
-    void setBadgeCount(qint64 count);
-
-signals:
-    // The user activated one of this notifier's notifications.
-    void activated();
+    // The texts are shown as they are: where the desktop's notification service reads markup
+    // in the body, the body is escaped for it (its capabilities are asked once, before the
+    // first notification).
+    void notify(const QString& title, const QString& body) override;
+    void setBadgeCount(qint64 count) override;
 
 #ifndef Q_OS_MACOS
 private slots:

@@ -35,7 +35,7 @@ namespace {
 KestrelNotificationDelegate* notificationDelegate = nil;
 }
 
-DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {
+DesktopNotifier::DesktopNotifier(QObject* parent) : Notifications(parent) {
     UNUserNotificationCenter* center = [UNUserNotificationCenter currentNotificationCenter];
     if (notificationDelegate == nil) {
         notificationDelegate = [[KestrelNotificationDelegate alloc] init];

@@ -16,7 +16,7 @@
 #include "macos/shell/sidebar_profile.h"
 #include "macos/style/accessibility_settings.h"
 
-#include "platform/desktop_notifier.h"
+#include "platform/output_module.h"
 #include "platform/window_manager.h"
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
@@ -176,7 +176,6 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     if (state_->user().role == UserRole::mentor) {
         seenLogbooks_ = std::make_unique<SeenLogbookStore>();
         attention_ = new LogbookAttention(state_->user().id, *seenLogbooks_, this);
-        setNotifier(new DesktopNotifier(this));
         connect(state_, &MacosShellState::dataChanged, this, &MacosShell::followLogbooks);
     }
 
@@ -376,7 +375,7 @@ Toast* MacosShell::showToast(const QString& message, Toast::Action action) {
     return toast;
 }
 
-void MacosShell::setNotifier(DesktopNotifier* notifier) {
+void MacosShell::setNotifier(Notifications* notifier) {
     if (notifier_ == notifier) {
         return;
     }
@@ -384,7 +383,7 @@ void MacosShell::setNotifier(DesktopNotifier* notifier) {
     notifier_ = notifier;
     if (notifier_) {
         notifier_->setParent(this);
-        connect(notifier_, &DesktopNotifier::activated, this, &MacosShell::showPendingLogbooks);
+        connect(notifier_, &Notifications::activated, this, &MacosShell::showPendingLogbooks);
     }
 }
 
@@ -399,6 +398,13 @@ void MacosShell::setNewLogbookNotificationsEnabled(bool enabled) {
 void MacosShell::followLogbooks() {
     const qsizetype pending = state_->logbookCounts().pending();
     sidebar_->setBadge(PageId::logbooks, pending, QStringLiteral("belum dinilai"));
+    // The desktop's notifications are first needed now: the module and the session bus are
+    // not touched before the first load is in.
+    if (!notifier_) {
+        if (OutputModule* output = outputModule()) {
+            setNotifier(output->makeNotifications(this));
+        }
+    }
     if (notifier_) {
         notifier_->setBadgeCount(pending);
     }

@@ -17,7 +17,7 @@
 class ApiService;
 class MacosShellState;
 class QSplitter;
-class DesktopNotifier;
+class Notifications;
 class LogbookAttention;
 class SeenLogbookStore;
 class ShellContent;
@@ -96,10 +96,10 @@ public:
     }
 
     // Where new logbooks are announced and the count of those not graded is shown on the
-    // application's icon (a mentor's shell); the shell owns it. Tests give one on a bus of
-    // their own.
-    DesktopNotifier* notifier() const { return notifier_; }
-    void setNotifier(DesktopNotifier* notifier);
+    // application's icon (a mentor's shell); the shell owns it. Made by the output module when
+    // the first load is in (none before); tests give one on a bus of their own.
+    Notifications* notifier() const { return notifier_; }
+    void setNotifier(Notifications* notifier);
 
     // View ▸ "Notifikasi logbook baru": announce new logbooks while the window is not active.
     static bool newLogbookNotificationsEnabled();
@@ -143,7 +143,7 @@ private:
     int sidebarWidth_;
     bool shownOnce_ = false;
     ToastState::Scheduler toastScheduler_;
-    DesktopNotifier* notifier_ = nullptr;
+    Notifications* notifier_ = nullptr;
     std::unique_ptr<SeenLogbookStore> seenLogbooks_;
     LogbookAttention* attention_ = nullptr;
     std::map<PageId, QPointer<QWidget>> pages_;

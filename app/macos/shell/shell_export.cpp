@@ -12,8 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,13 +24,13 @@ namespace {
 
 const QString folderKey = QStringLiteral("export/folder");
 
-const QList<std::pair<ExportFormat, QString>>& nameFilters() {
-    // The CSV filter names the separator the file will have, as this computer's settings
-    // choose it (see csvSeparator).
-    static const QList<std::pair<ExportFormat, QString>> filters = {
-        {ExportFormat::xlsx, QStringLiteral("Excel (*.xlsx)")},
-        {ExportFormat::csv, csvFilterFor(csvSeparator())},
-        {ExportFormat::pdf, QStringLiteral("PDF (*.pdf)")},
+const QList<std::pair<QString, QString>>& nameFilters() {
+    // Each filter with the suffix a name typed without one gets. The CSV filter names the
+    // separator the file will have, as this computer's settings choose it (see csvSeparator).
+    static const QList<std::pair<QString, QString>> filters = {
+        {QStringLiteral("xlsx"), QStringLiteral("Excel (*.xlsx)")},
+        {QStringLiteral("csv"), csvFilterFor(csvSeparator())},
+        {QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)")},
     };
     return filters;
 }
@@ -55,7 +53,7 @@ QCoro::Task<QString> chooseWithDialog(QWidget* context, QString proposed) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     QStringList filters;
-    for (const auto& [format, filter] : nameFilters()) {
+    for (const auto& [suffix, filter] : nameFilters()) {
         filters.append(filter);
     }
     dialog->setNameFilters(filters);
@@ -64,9 +62,9 @@ QCoro::Task<QString> chooseWithDialog(QWidget* context, QString proposed) {
     dialog->setDefaultSuffix(QStringLiteral("xlsx"));
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
                      [dialog = dialog.data()](const QString& chosen) {
-                         for (const auto& [format, filter] : nameFilters()) {
+                         for (const auto& [suffix, filter] : nameFilters()) {
                              if (filter == chosen) {
-                                 dialog->setDefaultSuffix(exportExtension(format).mid(1));
+                                 dialog->setDefaultSuffix(suffix);
                              }
                          }
                      });
@@ -90,7 +88,7 @@ QString csvFilterFor(QChar separator) {
                                          : QStringLiteral("CSV, pemisah koma (*.csv)");
 }
 
-std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
+std::optional<ExportTable> exportTableFor(const MacosShellState& state, OutputModule& output) {
     const std::optional<PageId> page = state.currentPage();
     if (!hasExportTable(page)) {
         return std::nullopt;
@@ -99,18 +97,18 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     std::optional<QString> filter;
     switch (*page) {
     case PageId::participants:
-        table = participantsTable(state.listedParticipants());
+        table = output.participantsTable(state.listedParticipants());
         filter = participantFilterLabel(state.participantFilter());
         break;
     case PageId::logbooks:
-        table = logbooksTable(state.listedLogbooks());
+        table = output.logbooksTable(state.listedLogbooks());
         filter = logbookFilterLabel(state.logbookFilter());
         break;
     case PageId::mentors:
-        table = mentorsTable(state.filteredMentors());
+        table = output.mentorsTable(state.filteredMentors());
         break;
     case PageId::summary:
-        table = summaryTable(state.summary());
+        table = output.summaryTable(state.summary());
         break;
     case PageId::dashboard:
     case PageId::profile:
@@ -118,7 +116,7 @@ std::optional<ExportTable> exportTableFor(const MacosShellState& state) {
     }
     table.title = state.currentTitle();
     table.scope =
-        exportScopeText(filter, state.pageIsSearchable() ? state.searchText() : QString());
+        output.exportScopeText(filter, state.pageIsSearchable() ? state.searchText() : QString());
     table.updatedAt = state.lastUpdated();
     return table;
 }
@@ -174,14 +172,24 @@ QCoro::Task<void> ShellExport::exportList() {
 }
 
 QCoro::Task<void> ShellExport::exportListTo(QString path) {
-    std::optional<ExportTable> table = exportTableFor(state_);
-    if (!table || busy_) {
+    if (busy_ || !hasExportTable(state_.currentPage())) {
         co_return;
     }
-    std::optional<ExportFormat> format = exportFormatForPath(path);
+    OutputModule* output = outputModule();
+    if (!output) {
+        if (view_) {
+            co_await showFailureAlert(view_, QStringLiteral("Ekspor gagal"), outputModuleProblem());
+        }
+        co_return;
+    }
+    std::optional<ExportTable> table = exportTableFor(state_, *output);
+    if (!table) {
+        co_return;
+    }
+    std::optional<ExportFormat> format = output->exportFormatForPath(path);
     if (!format) {
         format = ExportFormat::xlsx;
-        path += exportExtension(*format);
+        path += output->exportExtension(*format);
     }
     QSettings().setValue(folderKey, QFileInfo(path).absolutePath());
 
@@ -189,9 +197,9 @@ QCoro::Task<void> ShellExport::exportListTo(QString path) {
     QPointer<QWidget> view = view_.data();
     setBusy(true);
     // The writer gets its own copy of the table: the shell may load new data meanwhile.
-    QFuture<std::optional<QString>> writing =
-        QtConcurrent::run([table = std::move(*table), format = *format, path, stamp = stamp()] {
-            return writeExport(table, format, path, stamp);
+    QFuture<std::optional<QString>> writing = QtConcurrent::run(
+        [output, table = std::move(*table), format = *format, path, stamp = stamp()] {
+            return output->writeExport(table, format, path, stamp);
         });
     // A long export shows that it is working; a quick one shows nothing.
     QPointer<ModalOverlay> progress;
@@ -222,30 +230,28 @@ QCoro::Task<void> ShellExport::exportListTo(QString path) {
 }
 
 QCoro::Task<void> ShellExport::printList() {
-    const std::optional<ExportTable> table = exportTableFor(state_);
     QPointer<QWidget> view = view_.data();
-    if (!table || !available() || !view) {
+    if (!available() || !view) {
+        co_return;
+    }
+    OutputModule* output = outputModule();
+    if (!output) {
+        co_await showFailureAlert(view, QStringLiteral("Cetak gagal"), outputModuleProblem());
+        co_return;
+    }
+    std::optional<ExportTable> table = exportTableFor(state_, *output);
+    if (!table) {
         co_return;
     }
     QPointer<ShellExport> self(this);
     setBusy(true);
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(table->title);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view->window());
-    QFuture<int> result = dialogResult(dialog);
-    dialog->open();
-    const int answer = co_await result;
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    const PrintOutcome outcome =
+        co_await output->printTable(std::move(*table), stamp(), view->window());
     if (!self) {
         co_return;
     }
     setBusy(false);
-    if (answer != QDialog::Accepted) {
-        co_return;
-    }
-    if (!paintExport(*table, stamp(), *printer) && view) {
+    if (outcome == PrintOutcome::failed && view) {
         co_await showFailureAlert(view, QStringLiteral("Cetak gagal"),
                                   QStringLiteral("Printer tidak dapat digunakan."));
     }

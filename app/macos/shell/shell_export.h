@@ -1,7 +1,6 @@
 #pragma once
 
-#include "export/export_table.h"
-#include "export/export_writers.h"
+#include "platform/output_module.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,10 +13,10 @@
 class MacosShellState;
 class QWidget;
 
-// The list on screen as a table to export: the participants, the logbooks (chip and search),
-// the mentors, each as the page lists them now, or the summary; none on the pages that have
-// nothing to export (dashboard, profile).
-std::optional<ExportTable> exportTableFor(const MacosShellState& state);
+// The list on screen as a table to export, made by `output`: the participants, the logbooks
+// (chip and search), the mentors, each as the page lists them now, or the summary; none on the
+// pages that have nothing to export (dashboard, profile).
+std::optional<ExportTable> exportTableFor(const MacosShellState& state, OutputModule& output);
 
 // The save dialog's filter of CSV files, naming the files' separator: "CSV, pemisah titik koma
 // (*.csv)" or "CSV, pemisah koma (*.csv)".
@@ -28,7 +27,8 @@ QString csvFilterFor(QChar separator);
 // the UI thread from a copy of the list, shows a progress panel when that takes longer than
 // half a second, and ends with the toast "Ekspor selesai" (which shows the file in its
 // folder) or an alert with the system's reason. Print paints the same table as the PDF
-// through the system's print dialog.
+// through the system's print dialog. Both run in the output module, opened at the first
+// export or print.
 class ShellExport : public QObject {
     Q_OBJECT
 public:
