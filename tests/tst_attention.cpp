@@ -97,10 +97,18 @@ public:
     }
 
     QList<Shown> shown;
+    // What the service says it can do, and how often it was asked.
+    QStringList capabilities{u"body"_s, u"actions"_s};
+    int capabilityQuestions = 0;
 
     void click(uint id) { emit ActionInvoked(id, u"default"_s); }
 
 public slots:
+    QStringList GetCapabilities() {
+        ++capabilityQuestions;
+        return capabilities;
+    }
+
     uint Notify(const QString& appName, uint, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
         shown.append({appName, icon, summary, body, actions, hints});
@@ -145,7 +153,10 @@ private slots:
     void cleanup() { tearDown(); }
 
     void newLogbooksOncePerAccount();
+    void announcementTexts_data();
     void announcementTexts();
+    void notificationBodyFollowsTheServicesMarkup_data();
+    void notificationBodyFollowsTheServicesMarkup();
     void damagedRecordStartsAnew_data();
     void damagedRecordStartsAnew();
     void notificationsOnThePrivateBus();
@@ -189,15 +200,77 @@ void TestAttention::newLogbooksOncePerAccount() {
     QTRY_VERIFY(awaitTask(store.load(8)).has_value());
 }
 
+void TestAttention::announcementTexts_data() {
+    QTest::addColumn<QString>("participant");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("plain") << u"Ñoño Setiawan"_s << u"Instalasi jaringan"_s
+                           << u"Ñoño Setiawan — Instalasi jaringan"_s;
+    // Markup is text here; escaping it is the notifier's business (it depends on the service).
+    QTest::newRow("markup and ampersand") << u"Budi"_s << u"R&D <a href=\"https://x\">klik</a>"_s
+                                          << u"Budi — R&D <a href=\"https://x\">klik</a>"_s;
+    // Control characters become blanks and runs of blanks one; bidirectional overrides go.
+    QTest::newRow("control characters") << u"Budi\nSantoso\t\u0007"_s << u"Laporan\r\nharian"_s
+                                        << u"Budi Santoso — Laporan harian"_s;
+    QTest::newRow("direction overrides")
+        << u"\u202EBudi\u202C"_s << u"Instalasi \u2066jaringan\u2069 \u202Dfdp.exe"_s
+        << u"Budi — Instalasi jaringan fdp.exe"_s;
+    // Each part at most 100 characters, cut with an ellipsis.
+    QTest::newRow("long parts") << QString(150, u'a') << u"Judul "_s + QString(200, u'b')
+                                << QString(99, u'a') + u"… — Judul "_s + QString(93, u'b') + u"…"_s;
+    // Never between the halves of a character beyond the basic plane.
+    QTest::newRow("long with emoji")
+        << QString(98, u'a') + u"😀😀😀"_s << u"x"_s << QString(98, u'a') + u"…"_s + u" — x"_s;
+}
+
+// The body of one new logbook: "<participant> — <title>", the server's texts made fit for a
+// notification that another program shows.
 void TestAttention::announcementTexts() {
+    QFETCH(QString, participant);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
     WindowsLogbook one = entry(1);
-    one.participant = u"Ñoño Setiawan"_s;
-    one.title = u"Instalasi jaringan"_s;
-    QCOMPARE(LogbookAttention::announcementFor({one}),
-             (LogbookAttention::Announcement{u"Logbook baru"_s,
-                                             u"Ñoño Setiawan — Instalasi jaringan"_s}));
+    one.participant = participant;
+    one.title = title;
+    const LogbookAttention::Announcement announcement = LogbookAttention::announcementFor({one});
+    QCOMPARE(announcement.title, u"Logbook baru"_s);
+    QCOMPARE(announcement.body, body);
     QCOMPARE(LogbookAttention::announcementFor({one, entry(2), entry(3)}).body,
              u"3 logbook baru menunggu review"_s);
+}
+
+void TestAttention::notificationBodyFollowsTheServicesMarkup_data() {
+    QTest::addColumn<bool>("markup");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("plain body") << false << u"Budi — R&D <a href=\"https://x\">klik</a>"_s;
+    QTest::newRow("markup body") << true
+                                 << u"Budi — R&amp;D &lt;a href=\"https://x\"&gt;klik&lt;/a&gt;"_s;
+}
+
+// A service that renders markup in the body gets it escaped, so that "R&D" reads as it is and
+// a link in a logbook's title stays text; a service without markup gets it as it is. The
+// service is asked what it can do once, before the first notification.
+void TestAttention::notificationBodyFollowsTheServicesMarkup() {
+    QFETCH(bool, markup);
+    QFETCH(QString, body);
+    PrivateBus bus;
+    QVERIFY(bus.running());
+    NotificationService service(bus.connect());
+    if (markup) {
+        service.capabilities.append(u"body-markup"_s);
+    }
+    DesktopNotifier notifier(bus.connect());
+    const QString sent = u"Budi — R&D <a href=\"https://x\">klik</a>"_s;
+    notifier.notify(u"Logbook baru"_s, sent);
+    notifier.notify(u"Logbook baru"_s, sent);
+    QTRY_COMPARE(service.shown.size(), 2);
+    notifier.notify(u"Logbook baru"_s, sent);
+    QTRY_COMPARE(service.shown.size(), 3);
+    for (const NotificationService::Shown& shown : std::as_const(service.shown)) {
+        QCOMPARE(shown.summary, u"Logbook baru"_s);
+        QCOMPARE(shown.body, body);
+    }
+    QCOMPARE(service.capabilityQuestions, 1);
 }
 
 void TestAttention::damagedRecordStartsAnew_data() {

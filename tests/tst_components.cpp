@@ -578,6 +578,8 @@ private slots:
         QTest::newRow("warning") << 8 << QRgb(0xFF8A6500) << QRgb(0xFFFFD60A);
         QTest::newRow("graded") << 9 << QRgb(0xFF248A3D) << QRgb(0xFF30D158);
         QTest::newRow("pending") << 10 << QRgb(0xFF946C00) << QRgb(0xFFFFD60A);
+        // A grade kept for later ("Menunggu kirim"): apart from "Menunggu Review".
+        QTest::newRow("queued") << 11 << QRgb(0xFF8944AB) << QRgb(0xFFDA8FFF);
     }
     void paletteFollowsTheApplicationPalette() {
         QFETCH(int, role);
@@ -595,6 +597,7 @@ private slots:
             [](const QWidget* w) { return toneColor(Tone::warning, w); },
             [](const QWidget* w) { return toneColor(Tone::graded, w); },
             [](const QWidget* w) { return toneColor(Tone::pending, w); },
+            [](const QWidget* w) { return toneColor(Tone::queued, w); },
         };
         QWidget parent;
         QWidget child(&parent);

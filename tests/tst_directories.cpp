@@ -563,6 +563,19 @@ private slots:
         QCOMPARE(mentorPage.emptyState()->title(), u"Belum ada mentor"_qs);
         QCOMPARE(mentorPage.emptyState()->message(),
                  u"Profil mentor aktif akan muncul di sini."_qs);
+
+        // A search that finds nobody names what was searched, not the empty list's note; a
+        // long search text is cut.
+        mentorPage.setSearchText(u"  keuangan  "_qs);
+        QVERIFY(mentorPage.isShowingEmptyState());
+        QCOMPARE(mentorPage.emptyState()->title(), u"Tidak ada hasil untuk “keuangan”"_qs);
+        QCOMPARE(mentorPage.emptyState()->message(),
+                 u"Coba kata kunci lain atau periksa ejaannya."_qs);
+        mentorPage.setSearchText(QString(80, u'x'));
+        QCOMPARE(mentorPage.emptyState()->title(),
+                 u"Tidak ada hasil untuk “"_qs + QString(59, u'x') + u"…”"_qs);
+        mentorPage.setSearchText(QString());
+        QCOMPARE(mentorPage.emptyState()->title(), u"Belum ada mentor"_qs);
     }
 
     void searchThatMatchesNothingShowsTheEmptyState() {
@@ -669,18 +682,21 @@ private slots:
         QTest::newRow("everybody came, and a search")
             << done << int(ParticipantFilter::notArrived) << u"nomor 1"_qs
             << u"Semua peserta sudah datang."_qs << QString();
+        const QString noResult = u"Tidak ada hasil untuk “tidak ada”"_qs;
+        const QString noResultMessage = u"Coba kata kunci lain atau periksa ejaannya."_qs;
         QTest::newRow("a search that finds nobody within the chip")
-            << mixed << int(ParticipantFilter::notArrived) << u"tidak ada"_qs << listTitle
-            << listMessage;
+            << mixed << int(ParticipantFilter::notArrived) << u" tidak ada "_qs << noResult
+            << noResultMessage;
         QTest::newRow("no participants at all")
             << QList<WindowsParticipant>{} << int(ParticipantFilter::notLeft) << QString()
             << listTitle << listMessage;
-        QTest::newRow("search under Semua")
-            << mixed << int(ParticipantFilter::all) << u"tidak ada"_qs << listTitle << listMessage;
+        QTest::newRow("search under Semua") << mixed << int(ParticipantFilter::all)
+                                            << u"tidak ada"_qs << noResult << noResultMessage;
     }
 
-    // A chip that lists nobody says why; an empty list and a search that finds nobody keep the
-    // page's own note. The page shows what its owner lists, narrowed by chip and search.
+    // A chip that lists nobody says why, a search that finds nobody names the search, and an
+    // empty list keeps the page's own note. The page shows what its owner lists, narrowed by
+    // chip and search.
     void chipEmptyStates() {
         QFETCH(QList<WindowsParticipant>, loaded);
         QFETCH(int, filter);
@@ -700,6 +716,7 @@ private slots:
         QVERIFY(listed.isEmpty());
         page.setParticipants(listed);
         page.setOverview(countParticipants(loaded), ParticipantFilter(filter));
+        page.setSearchText(search);
         QVERIFY(page.isShowingEmptyState());
         QVERIFY(page.emptyState()->isVisible());
         QCOMPARE(page.emptyState()->title(), title);
@@ -714,6 +731,7 @@ private slots:
         QVERIFY(page.filterChip(ParticipantFilter(filter))->isChecked());
 
         // Back to everybody: the cards again, and the page's own note is kept for next time.
+        page.setSearchText(QString());
         page.setOverview(countParticipants(loaded), ParticipantFilter::all);
         page.setParticipants(loaded);
         QCOMPARE(page.isShowingEmptyState(), loaded.isEmpty());

@@ -27,8 +27,8 @@ namespace {
 
 // ---- Reading CSV back, independently of the writer
 
-// An RFC 4180 reader: the fields of each record.
-QList<QStringList> parseCsv(const QString& text) {
+// An RFC 4180 reader: the fields of each record, split at `separator`.
+QList<QStringList> parseCsv(const QString& text, QChar separator = csvSeparator()) {
     QList<QStringList> records;
     QStringList record;
     QString field;
@@ -46,7 +46,7 @@ QList<QStringList> parseCsv(const QString& text) {
             }
         } else if (c == u'"') {
             quoted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             record << field;
             field.clear();
         } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
@@ -130,9 +130,12 @@ private slots:
     void tablesOfThePages();
     void formulaLookingTexts_data();
     void formulaLookingTexts();
+    void csvSeparators_data();
+    void csvSeparators();
     void csvReadsBack();
     void xlsxReadsBack();
     void pdfReadsBack();
+    void pdfBreaksAddressesAtTheirParts();
     void emptyListGivesTheHeadingOnly();
     void failedWriteLeavesNothing_data();
     void failedWriteLeavesNothing();
@@ -199,24 +202,81 @@ void TestExport::tablesOfThePages() {
 void TestExport::formulaLookingTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
-    QTest::newRow("equals") << QStringLiteral("=1+2") << QStringLiteral("'=1+2");
-    QTest::newRow("plus") << QStringLiteral("+62 812") << QStringLiteral("'+62 812");
-    QTest::newRow("minus") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
-    QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
-    QTest::newRow("tab") << QStringLiteral("\tx") << QStringLiteral("'\tx");
+    QTest::newRow("equals") << QStringLiteral("=1+2") << QStringLiteral("\"'=1+2\"");
+    QTest::newRow("plus") << QStringLiteral("+62 812") << QStringLiteral("\"'+62 812\"");
+    QTest::newRow("minus") << QStringLiteral("-2+3") << QStringLiteral("\"'-2+3\"");
+    QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QStringLiteral("\"'@SUM(A1)\"");
+    QTest::newRow("tab") << QStringLiteral("\tx") << QStringLiteral("\"'\tx\"");
     QTest::newRow("carriage return") << QStringLiteral("\rx") << QStringLiteral("\"'\rx\"");
     QTest::newRow("formula with comma") << QStringLiteral("=HYPERLINK(\"a\",\"b\")")
                                         << QStringLiteral("\"'=HYPERLINK(\"\"a\"\",\"\"b\"\")\"");
-    QTest::newRow("missing value") << QStringLiteral("-") << QStringLiteral("-");
-    QTest::newRow("missing time") << QStringLiteral("--:--") << QStringLiteral("--:--");
+    QTest::newRow("missing value") << QStringLiteral("-") << QStringLiteral("\"-\"");
+    QTest::newRow("missing time") << QStringLiteral("--:--") << QStringLiteral("\"--:--\"");
     QTest::newRow("plain") << QStringLiteral("Budi, S.Kom") << QStringLiteral("\"Budi, S.Kom\"");
-    QTest::newRow("inside") << QStringLiteral("a=b") << QStringLiteral("a=b");
+    QTest::newRow("inside") << QStringLiteral("a=b") << QStringLiteral("\"a=b\"");
+    // Split at ";" by a spreadsheet of Indonesian settings, unquoted this was "Budi" and a
+    // formula "=1+1".
+    QTest::newRow("semicolon") << QStringLiteral("Budi;=1+1") << QStringLiteral("\"Budi;=1+1\"");
 }
 
+// Every text is quoted and every formula-looking text made inert, whichever separator the
+// file has.
 void TestExport::formulaLookingTexts() {
     QFETCH(QString, text);
     QFETCH(QString, field);
-    QCOMPARE(csvField(ExportCell::plain(text)), field);
+    QCOMPARE(csvField(ExportCell::plain(text), QLatin1Char(',')), field);
+    QCOMPARE(csvField(ExportCell::plain(text), QLatin1Char(';')), field);
+}
+
+void TestExport::csvSeparators_data() {
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QByteArray>("bytes");
+    // Hostile texts between numbers, a date and missing values: only the texts are quoted,
+    // and a number's decimal point follows the separator.
+    QTest::newRow("comma") << QChar(u',')
+                           << QByteArray("\xEF\xBB\xBF\"Nama\",\"Rating\",\"Tanggal\",\"Hadir\"\r\n"
+                                         "\"Budi;=1+1\",4.5,2026-12-01,85%\r\n"
+                                         "\"'=cmd|' /C calc'!A0\",0.0,\"-\",0%\r\n"
+                                         "\"a\"\"b\"\"\nc\",3.0,\"kemarin\",100%\r\n");
+    QTest::newRow("semicolon") << QChar(u';')
+                               << QByteArray(
+                                      "\xEF\xBB\xBF\"Nama\";\"Rating\";\"Tanggal\";\"Hadir\"\r\n"
+                                      "\"Budi;=1+1\";4,5;2026-12-01;85%\r\n"
+                                      "\"'=cmd|' /C calc'!A0\";0,0;\"-\";0%\r\n"
+                                      "\"a\"\"b\"\"\nc\";3,0;\"kemarin\";100%\r\n");
+}
+
+void TestExport::csvSeparators() {
+    QFETCH(QChar, separator);
+    QFETCH(QByteArray, bytes);
+    ExportTable table;
+    table.columns = {u"Nama"_s, u"Rating"_s, u"Tanggal"_s, u"Hadir"_s};
+    table.rows = {
+        {ExportCell::plain(u"Budi;=1+1"_s), ExportCell::rating(4.5),
+         ExportCell::date(u"2026-12-01"_s), ExportCell::percent(85)},
+        {ExportCell::plain(u"=cmd|' /C calc'!A0"_s), ExportCell::rating(0),
+         ExportCell::date(QString()), ExportCell::percent(0)},
+        {ExportCell::plain(u"a\"b\"\nc"_s), ExportCell::rating(3), ExportCell::date(u"kemarin"_s),
+         ExportCell::percent(100)},
+    };
+    QCOMPARE(csvDocument(table, separator), bytes);
+    // Read back at that separator: one field per column, the texts whole.
+    const QList<QStringList> records =
+        parseCsv(QString::fromUtf8(csvDocument(table, separator).mid(3)), separator);
+    QCOMPARE(records.size(), 4);
+    for (const QStringList& record : records) {
+        QCOMPARE(record.size(), 4);
+    }
+    QCOMPARE(records.at(1).at(0), u"Budi;=1+1"_s);
+    QCOMPARE(records.at(3).at(0), u"a\"b\"\nc"_s);
+
+    // The separator follows the decimal mark of the settings, and the save dialog names it.
+    QCOMPARE(csvSeparatorFor(QLocale(QLocale::Indonesian, QLocale::Indonesia)), QChar(u';'));
+    QCOMPARE(csvSeparatorFor(QLocale(QLocale::German, QLocale::Germany)), QChar(u';'));
+    QCOMPARE(csvSeparatorFor(QLocale(QLocale::English, QLocale::UnitedStates)), QChar(u','));
+    QCOMPARE(csvSeparatorFor(QLocale::c()), QChar(u','));
+    QCOMPARE(csvFilterFor(u';'), u"CSV, pemisah titik koma (*.csv)"_s);
+    QCOMPARE(csvFilterFor(u','), u"CSV, pemisah koma (*.csv)"_s);
 }
 
 void TestExport::csvReadsBack() {
@@ -245,19 +305,23 @@ void TestExport::xlsxReadsBack() {
     QCOMPARE(rows.size(), 7);
     QCOMPARE(rows.at(0).at(0).text, QStringLiteral("Review Logbook"));
     QCOMPARE(rows.at(1).at(0).text, QStringLiteral("Filter: Semua · Pencarian: ñoño"));
-    QCOMPARE(rows.at(2).at(0).text, QStringLiteral("Diperbarui 09:05"));
+    // The time of the data with its day.
+    QCOMPARE(rows.at(2).at(0).text, QStringLiteral("Diperbarui 17 Des 2026 09:05"));
     QCOMPARE(textsOf(rows.at(4)), trickyTable().columns);
-    QCOMPARE(
-        textsOf(rows.at(5)),
-        (QStringList{u"2026-12-01"_s, u"Ñoño Setiawan"_s, u"=HYPERLINK(\"http://x\",\"klik\")"_s,
-                     u"Perbaikan \"modul\", tahap 2\nlanjut besok"_s, u"Dinilai"_s, u"A"_s, u"5"_s,
-                     u"@SUM(A1:A2)"_s, u"1"_s}));
+    // The day is a date cell: the spreadsheet's serial day, shown as the page writes it.
+    QCOMPARE(textsOf(rows.at(5)),
+             (QStringList{u"46357"_s, u"Ñoño Setiawan"_s, u"=HYPERLINK(\"http://x\",\"klik\")"_s,
+                          u"Perbaikan \"modul\", tahap 2\nlanjut besok"_s, u"Dinilai"_s, u"A"_s,
+                          u"5"_s, u"@SUM(A1:A2)"_s, u"1"_s}));
     for (const QList<SheetCell>& row : rows) {
         for (const SheetCell& cell : row) {
             QVERIFY2(!cell.formula, qPrintable(cell.text));
         }
     }
-    // Texts are texts, counts and ratings are numbers.
+    // Texts are texts, counts, ratings and days are numbers.
+    QVERIFY(rows.at(5).at(0).number);
+    QVERIFY(rows.at(6).at(0).number);
+    QVERIFY(zipMember(path, "xl/styles.xml").contains("formatCode=\"yyyy-mm-dd\""));
     QVERIFY(!rows.at(5).at(2).number);
     QVERIFY(rows.at(5).at(6).number);
     QVERIFY(rows.at(5).at(8).number);
@@ -314,6 +378,50 @@ void TestExport::pdfReadsBack() {
     printer.setOutputFileName(printed);
     QVERIFY(paintExport(table, stamp, printer));
     QCOMPARE(pdfPages(printed).size(), pages.size());
+}
+
+// An e-mail address too long for its column breaks before "@" and "." on paper, not in the
+// middle of a word; the lines put together give the address whole.
+void TestExport::pdfBreaksAddressesAtTheirParts() {
+    QTemporaryDir folder;
+    const QString address = u"siti.rahmawati.pembimbing.lapangan@politeknik-negeri-contoh.ac.id"_s;
+    InternshipMentor mentor;
+    mentor.name = u"Siti Rahmawati, M.T."_s;
+    mentor.nip = u"198701012010012001"_s;
+    mentor.division = u"Teknologi Informasi dan Komunikasi Pemerintahan Daerah"_s;
+    mentor.position = u"Kepala Seksi Pengembangan Aplikasi dan Layanan Digital"_s;
+    mentor.email = address;
+    mentor.phone = u"081234567890"_s;
+    MentorCertification certification;
+    certification.name = u"Sertifikasi Manajemen Proyek TI"_s;
+    mentor.certifications = {certification};
+    const QString path = folder.filePath(QStringLiteral("mentor.pdf"));
+    QCOMPARE(writeExport(mentorsTable({mentor}), ExportFormat::pdf, path, stamp), std::nullopt);
+    // The text in the order it was painted: a cell's lines one after the other.
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
+    QVERIFY(process.waitForFinished(30000));
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (address.startsWith(lines.at(i).trimmed()) && lines.at(i).trimmed().size() > 4) {
+            first = i;
+            break;
+        }
+    }
+    QVERIFY2(first >= 0, qPrintable(lines.join(u'|')));
+    QString joined = lines.at(first).trimmed();
+    qsizetype parts = 1;
+    for (qsizetype i = first + 1; i < lines.size() && joined.size() < address.size(); ++i) {
+        const QString piece = lines.at(i).trimmed();
+        // Each further line starts at a "@" or a ".".
+        QVERIFY2(piece.startsWith(u'@') || piece.startsWith(u'.'), qPrintable(piece));
+        joined += piece;
+        ++parts;
+    }
+    QCOMPARE(joined, address);
+    QVERIFY(parts >= 2);
 }
 
 void TestExport::emptyListGivesTheHeadingOnly() {
@@ -483,7 +591,7 @@ void TestExport::saveDialogProposesNameAndFormats() {
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(dialog->nameFilters(),
-             (QStringList{QStringLiteral("Excel (*.xlsx)"), QStringLiteral("CSV (*.csv)"),
+             (QStringList{QStringLiteral("Excel (*.xlsx)"), csvFilterFor(csvSeparator()),
                           QStringLiteral("PDF (*.pdf)")}));
     const QString proposed = QStringLiteral("Daftar Mentor ") +
                              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +

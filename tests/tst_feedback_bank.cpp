@@ -389,10 +389,20 @@ private slots:
         QTest::keyClick(sheet->noteEdit(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(textsOf(bank, allOf(bank)),
                  (QStringList{u"Analisis tepat. Perlu bukti foto."_qs, u"Perlu bukti foto."_qs}));
-        // Again: nothing new, no toast.
+        // Again: nothing new, and the toast says it is there already.
         QTest::keyClick(sheet->noteEdit(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(bank.comments().size(), qsizetype(2));
-        QCOMPARE(toasts.size(), qsizetype(2));
+        QCOMPARE(toasts.size(), qsizetype(3));
+        QCOMPARE(toasts.last(), u"Komentar sudah ada di bank"_qs);
+        // In another case and with blanks around it, it is the same comment.
+        sheet->noteEdit()->setPlainText(QStringLiteral("  PERLU BUKTI FOTO.  "));
+        QTest::keyClick(sheet->noteEdit(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(bank.comments().size(), qsizetype(2));
+        QCOMPARE(toasts.last(), u"Komentar sudah ada di bank"_qs);
+        // An empty feedback says nothing.
+        sheet->noteEdit()->setPlainText(QStringLiteral("   "));
+        QTest::keyClick(sheet->noteEdit(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(toasts.size(), qsizetype(4));
     }
 
     // An empty bank says so and how to fill it; the popup's own button fills it.
@@ -406,7 +416,11 @@ private slots:
         QTRY_VERIFY((popup = sheetWindow->findChild<FeedbackBankPopup*>()));
         QVERIFY(popup->emptyNote()->isVisible());
         QVERIFY(hasLabel(popup, u"Belum ada komentar."_qs));
+#ifdef Q_OS_MACOS
         QVERIFY(hasLabel(popup, u"Simpan feedback yang sering dipakai dengan ⌘⇧K."_qs));
+#else
+        QVERIFY(hasLabel(popup, u"Simpan feedback yang sering dipakai dengan Ctrl+Shift+K."_qs));
+#endif
         QVERIFY(popup->listView()->isHidden());
         QTest::mouseClick(popup->saveButton(), Qt::LeftButton);
         QCOMPARE(textsOf(bank, allOf(bank)), QStringList{u"Tepat waktu."_qs});
@@ -468,6 +482,110 @@ private slots:
         QTest::mouseClick(visibleButton(manager, u"Selesai"_qs), Qt::LeftButton);
         QTRY_VERIFY(!sheetWindow->findChild<FeedbackBankManager*>());
         QTRY_COMPARE(QApplication::focusWidget(), sheet->noteEdit());
+    }
+
+    // Editing a comment by the keyboard: Return opens the editor and ends the editing (the
+    // text kept), Shift+Return starts a new line, the editor grows with its lines, Esc leaves
+    // the comment as it was, and a text that another comment has already is not kept and
+    // said so.
+    void managerEditsByTheKeyboard() {
+        openBank();
+        QVERIFY(bank->add(QStringLiteral("Kedua")));
+        QVERIFY(bank->add(QStringLiteral("Pertama")));
+        FeedbackBankManager* manager = openManager(QString());
+        QVERIFY(manager);
+        QListView* list = manager->listView();
+        list->setFocus();
+        QCOMPARE(manager->currentRow(), 0);
+        const int restingHeight = list->visualRect(manager->model()->index(0, 0)).height();
+
+        QTest::keyClick(list, Qt::Key_Return);
+        QPlainTextEdit* editor = nullptr;
+        QTRY_VERIFY((editor = list->findChild<QPlainTextEdit*>()) && editor->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("Pertama"));
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, QStringLiteral(", baik."));
+        for (int line = 0; line < 4; ++line) {
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(editor, QStringLiteral("Baris %1").arg(line + 2));
+        }
+        QVERIFY(list->findChild<QPlainTextEdit*>() == editor);
+        // Five lines: the row and its editor are as high as them.
+        const QRect editing = list->visualRect(manager->model()->index(0, 0));
+        QVERIFY2(editing.height() >= 3 * restingHeight,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(editing.height()).arg(restingHeight)));
+        QTRY_COMPARE(editor->height(), editing.height());
+        // The row below makes room for it.
+        QCOMPARE(list->visualRect(manager->model()->index(1, 0)).top(), editing.bottom() + 1);
+
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!list->findChild<QPlainTextEdit*>() ||
+                    !list->findChild<QPlainTextEdit*>()->isVisible());
+        QCOMPARE(bank->comments().at(0).text,
+                 QStringLiteral("Pertama, baik.\nBaris 2\nBaris 3\nBaris 4\nBaris 5"));
+        // The keyboard is back in the list, on the comment.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(manager->currentRow(), 0);
+        // Back to the two lines a comment shows at rest.
+        QTRY_VERIFY(list->visualRect(manager->model()->index(0, 0)).height() <= 2 * restingHeight);
+
+        // Esc keeps the comment as it was.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY((editor = list->findChild<QPlainTextEdit*>()) && editor->isVisible());
+        QTest::keyClicks(editor, QStringLiteral("Lain"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!list->findChild<QPlainTextEdit*>() ||
+                    !list->findChild<QPlainTextEdit*>()->isVisible());
+        QVERIFY(bank->comments().at(0).text.startsWith(u"Pertama, baik."_qs));
+        QVERIFY(manager->isVisible());
+
+        // The second one edited to read like the first: refused, and said.
+        QVERIFY(manager->statusText()->isHidden());
+        list->setCurrentIndex(manager->model()->index(1, 0));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY((editor = list->findChild<QPlainTextEdit*>()) && editor->isVisible());
+        editor->setPlainText(bank->comments().at(0).text.toUpper());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(manager->statusText()->isVisible());
+        QCOMPARE(manager->statusText()->text(), u"Komentar sudah ada di bank"_qs);
+        QCOMPARE(bank->comments().at(1).text, QStringLiteral("Kedua"));
+    }
+
+    // A line under the buttons ("Bank komentar diekspor.") gets room of its own: the sheet
+    // grows by it, and the buttons stay below the list.
+    void statusLineDoesNotCoverTheList() {
+        openBank();
+        for (int i = 0; i < 12; ++i) {
+            QVERIFY(bank->add(QStringLiteral("Komentar nomor %1").arg(i)));
+        }
+        const QString path = folder->filePath(QStringLiteral("bank.json"));
+        FeedbackBankManager* manager = openManager(path);
+        QVERIFY(manager);
+        const int heightBefore = manager->height();
+        const auto buttonsBelowTheList = [manager] {
+            const QRect list(manager->listView()->mapTo(manager, QPoint()),
+                             manager->listView()->size());
+            const QRect buttons(manager->editButton()->mapTo(manager, QPoint()),
+                                manager->editButton()->size());
+            const QRect status(manager->statusText()->mapTo(manager, QPoint()),
+                               manager->statusText()->size());
+            const int foot = manager->importButton()->mapTo(manager, QPoint()).y();
+            if (manager->statusText()->isHidden()) {
+                return list.bottom() < buttons.top() && buttons.bottom() < foot;
+            }
+            return list.bottom() < buttons.top() && buttons.bottom() < status.top() &&
+                   status.bottom() < foot;
+        };
+        QVERIFY(buttonsBelowTheList());
+        QTest::mouseClick(manager->exportButton(), Qt::LeftButton);
+        QTRY_COMPARE(manager->statusText()->text(), QStringLiteral("Bank komentar diekspor."));
+        QVERIFY(manager->statusText()->isVisible());
+        QTRY_VERIFY(manager->height() > heightBefore);
+        QVERIFY(buttonsBelowTheList());
+        QVERIFY(manager->listView()->height() >= manager->listView()->minimumHeight());
     }
 
     // ---- end to end

@@ -26,6 +26,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <tuple>
+
 #include <memory>
 #include <optional>
 
@@ -163,6 +165,13 @@ private slots:
         QCOMPARE(idsOf(state().listedLogbooks()), ids);
         QCOMPARE(idsOf(page->logbooks()), ids);
         QCOMPARE(page->isShowingEmptyState(), ids.isEmpty());
+        if (ids.isEmpty()) {
+            // The search is named: this is no empty inbox.
+            QCOMPARE(page->emptyState()->title(),
+                     u"Tidak ada hasil untuk “"_qs + search.trimmed() + u"”"_qs);
+            QCOMPARE(page->emptyState()->message(),
+                     u"Coba kata kunci lain atau periksa ejaannya."_qs);
+        }
         for (const LogbookFilter each : logbookFilters()) {
             QCOMPARE(page->filterChip(each)->isChecked(), each == LogbookFilter(filter));
         }
@@ -278,13 +287,21 @@ private slots:
         QCOMPARE(sheet->nextButton()->isEnabled(), next);
         QCOMPARE(sheet->previousButton()->accessibleName(), QStringLiteral("Sebelumnya"));
         QCOMPARE(sheet->nextButton()->accessibleName(), QStringLiteral("Berikutnya"));
+        // The keys as the platform names them.
+#ifdef Q_OS_MACOS
         QCOMPARE(sheet->previousButton()->toolTip(), QStringLiteral("Logbook sebelumnya (⌘[)"));
         QCOMPARE(sheet->nextButton()->toolTip(), QStringLiteral("Logbook berikutnya (⌘])"));
+        QCOMPARE(sheet->saveAndNextButton()->toolTip(), QStringLiteral("Simpan & berikutnya (⌘↩)"));
+#else
+        QCOMPARE(sheet->previousButton()->toolTip(), QStringLiteral("Logbook sebelumnya (Ctrl+[)"));
+        QCOMPARE(sheet->nextButton()->toolTip(), QStringLiteral("Logbook berikutnya (Ctrl+])"));
+        QCOMPARE(sheet->saveAndNextButton()->toolTip(),
+                 QStringLiteral("Simpan & berikutnya (Ctrl+Return)"));
+#endif
         QCOMPARE(sheet->saveAndNextButton()->isVisible(), next);
         QCOMPARE(QAccessible::queryAccessibleInterface(sheet->saveAndNextButton())
                      ->text(QAccessible::Name),
                  QStringLiteral("Simpan & berikutnya"));
-        QCOMPARE(sheet->saveAndNextButton()->toolTip(), QStringLiteral("Simpan & berikutnya (⌘↩)"));
         QVERIFY(sheet->saveButton()->isVisible());
 
         // A press at an end changes nothing.
@@ -565,7 +582,8 @@ private slots:
         QVERIFY(state().refreshing());
         sheet->noteEdit()->setPlainText(QStringLiteral("Rapi."));
         QTest::mouseClick(sheet->saveAndNextButton(), Qt::LeftButton);
-        QTRY_COMPARE(sheet->logbook().id, qint64(2));
+        // On to the next logbook still waiting for a grade (2 and 3 are graded).
+        QTRY_COMPARE(sheet->logbook().id, qint64(4));
         QTRY_COMPARE(server->requestsTo(logbooksPath).size(), loadsBefore + 2);
         QTRY_VERIFY(!state().refreshing());
     }
@@ -605,6 +623,167 @@ private slots:
         QCOMPARE(sheet->errorNotice()->message(), QStringLiteral("Feedback mentor wajib diisi."));
         QCOMPARE(server->requestsTo(gradePath).size(), qsizetype(1));
         QCOMPARE(sheet->logbook().id, qint64(1));
+    }
+
+    // "Simpan & berikutnya" goes on to the next logbook in the page's order that still waits
+    // for a grade, past the graded ones, while ⌘] goes to the neighbour; after the last one
+    // waiting it is not offered.
+    void saveAndNextGoesToTheNextNotYetGraded() {
+        LogbookPage* page = openLogbookPage(mixedLogbooks());
+        QVERIFY(page);
+        server->on("POST", gradePath, ScriptedReply::json(200, R"({"success":true})"));
+        ReviewSheet* sheet = reviewRow(page, 0);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->logbook().id, qint64(1));
+
+        // The neighbour is graded: ⌘] goes there all the same, and back.
+        activate();
+        QTest::keyClick(sheet->noteEdit(), Qt::Key_BracketRight, Qt::ControlModifier);
+        QTRY_COMPARE(sheet->logbook().id, qint64(2));
+        QVERIFY(sheet->saveAndNextButton()->isVisible());
+        QTest::keyClick(sheet->noteEdit(), Qt::Key_BracketLeft, Qt::ControlModifier);
+        QTRY_COMPARE(sheet->logbook().id, qint64(1));
+
+        sheet->noteEdit()->setPlainText(QStringLiteral("Rapi."));
+        QTest::mouseClick(sheet->saveAndNextButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->logbook().id, qint64(4));
+        QTRY_VERIFY(!state().refreshing());
+        // 5 is graded; "Dinilai ulang" (6) is not a graded status.
+        sheet->noteEdit()->setPlainText(QStringLiteral("Lengkap."));
+        QTest::mouseClick(sheet->saveAndNextButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->logbook().id, qint64(6));
+        QTRY_VERIFY(!state().refreshing());
+        // Nothing after it waits: only "Simpan penilaian".
+        QVERIFY(!sheet->saveAndNextButton()->isVisible());
+        QTest::keyClick(sheet->noteEdit(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(sheet->logbook().id, qint64(6));
+        QVERIFY(!sheet->state()->saving());
+        QCOMPARE(server->requestsTo(gradePath).size(), qsizetype(2));
+    }
+
+    // The rating's slider moves a whole point with the keys (arrows and page keys; Home and
+    // End to 1 and 5), and keeps its 15 stops for the mouse.
+    void ratingKeysMoveWholePoints() {
+        ReviewSheet* sheet = openSheet(records({81, 82}), 0);
+        QVERIFY(sheet);
+        activateSheetWindow();
+        QSlider* slider = sheet->ratingSlider();
+        slider->setFocus(Qt::TabFocusReason);
+        QCOMPARE(sheet->ratingText()->text(), QStringLiteral("4 / 5"));
+        const struct {
+            Qt::Key key;
+            const char* rating;
+        } presses[] = {
+            {Qt::Key_Right, "5 / 5"}, {Qt::Key_Right, "5 / 5"},    {Qt::Key_Left, "4 / 5"},
+            {Qt::Key_Down, "3 / 5"},  {Qt::Key_PageDown, "2 / 5"}, {Qt::Key_Up, "3 / 5"},
+            {Qt::Key_Home, "1 / 5"},  {Qt::Key_End, "5 / 5"},      {Qt::Key_PageUp, "5 / 5"}};
+        for (const auto& press : presses) {
+            QTest::keyClick(slider, press.key);
+            QCOMPARE(sheet->ratingText()->text(), QString::fromUtf8(press.rating));
+            QCOMPARE(slider->accessibleDescription(), QString::fromUtf8(press.rating));
+        }
+        QTest::keyClick(slider, Qt::Key_Home);
+        QTest::keyClick(slider, Qt::Key_Right);
+        QCOMPARE(sheet->ratingText()->text(), QStringLiteral("2 / 5"));
+        QCOMPARE(sheet->state()->roundedRating(), qint64(2));
+        // The mouse still has every stop.
+        QCOMPARE(slider->maximum() - slider->minimum() + 1, ReviewSheetState::ratingStops);
+        slider->setValue(1);
+        QCOMPARE(sheet->ratingText()->text(), QStringLiteral("1 / 5"));
+        slider->setValue(9);
+        QCOMPARE(sheet->ratingText()->text(), QStringLiteral("4 / 5"));
+    }
+
+    // Tab goes through the sheet as it stands on screen: the header's buttons, then the form
+    // from top to bottom (the report, the evidence, the grade, the rating, the bank, the
+    // feedback, the participant's comment), then the buttons at the foot, left to right.
+    void tabFollowsTheScreen() {
+        QList<WindowsLogbook> list = records({90, 91, 92});
+        list[1].summary = QStringLiteral("Mencocokkan stok.");
+        list[1].participantComment = QStringLiteral("Terima kasih.");
+        list[1].evidenceFiles = {
+            WindowsEvidenceFile{
+                QStringLiteral("foto-1.png"), QStringLiteral("https://x/1.png"), {}, {}},
+            WindowsEvidenceFile{
+                QStringLiteral("foto-2.png"), QStringLiteral("https://x/2.png"), {}, {}}};
+        list[2].evidenceFiles = {WindowsEvidenceFile{
+            QStringLiteral("foto-3.png"), QStringLiteral("https://x/3.png"), {}, {}}};
+        ReviewSheet* sheet = openSheet(list, 1);
+        QVERIFY(sheet);
+        activateSheetWindow();
+        QWidget* first = sheet->previousButton();
+        first->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> ring{first};
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == first) {
+                break;
+            }
+            ring << QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), first);
+        // Where each stop stands: in the header, in the form (as laid out, not as scrolled),
+        // or at the foot.
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const auto place = [&](QWidget* stop) {
+            if (sheet->header()->isAncestorOf(stop)) {
+                const QPoint at = stop->mapTo(sheet->header(), QPoint());
+                return std::tuple{0, at.y(), at.x()};
+            }
+            if (scroll->widget()->isAncestorOf(stop)) {
+                const QPoint at = stop->mapTo(scroll->widget(), QPoint());
+                return std::tuple{1, at.y(), at.x()};
+            }
+            const QPoint at = stop->mapTo(sheet, QPoint());
+            return std::tuple{2, at.y(), at.x()};
+        };
+        for (qsizetype i = 1; i < ring.size(); ++i) {
+            const auto [areaBefore, yBefore, xBefore] = place(ring.at(i - 1));
+            const auto [area, y, x] = place(ring.at(i));
+            // Further down, or to the right within the same row (its top above the middle of
+            // the stop before).
+            const bool sameRow = area == areaBefore && y < yBefore + ring.at(i - 1)->height() / 2 &&
+                                 yBefore < y + ring.at(i)->height() / 2;
+            const bool onward = area > areaBefore || (sameRow && x > xBefore) ||
+                                (area == areaBefore && !sameRow && y > yBefore);
+            QVERIFY2(
+                onward,
+                qPrintable(QStringLiteral("%1 (%2, %3) before %4 (%5, %6)")
+                               .arg(QString::fromLatin1(ring.at(i - 1)->metaObject()->className()))
+                               .arg(yBefore)
+                               .arg(xBefore)
+                               .arg(QString::fromLatin1(ring.at(i)->metaObject()->className()))
+                               .arg(y)
+                               .arg(x)));
+        }
+        const auto indexOf = [&ring](const QWidget* widget) {
+            return ring.indexOf(const_cast<QWidget*>(widget));
+        };
+        QCOMPARE(indexOf(sheet->nextButton()), 1);
+        QCOMPARE(indexOf(sheet->header()->closeButton()), 2);
+        QVERIFY(indexOf(sheet->gradeBox()) < indexOf(sheet->ratingSlider()));
+        QVERIFY(indexOf(sheet->ratingSlider()) < indexOf(sheet->noteEdit()));
+        QVERIFY(indexOf(sheet->noteEdit()) < indexOf(sheet->cancelButton()));
+        QVERIFY(indexOf(sheet->cancelButton()) < indexOf(sheet->saveAndNextButton()));
+        QCOMPARE(indexOf(sheet->saveButton()), ring.size() - 1);
+        // The evidence cards come between the report and the grade.
+        const auto cards = sheet->evidenceList()->findChildren<HoverCard*>();
+        QCOMPARE(cards.size(), 2);
+        QVERIFY(indexOf(cards.at(0)) > indexOf(sheet->header()->closeButton()));
+        QVERIFY(indexOf(cards.at(0)) < indexOf(cards.at(1)));
+        QVERIFY(indexOf(cards.at(1)) < indexOf(sheet->gradeBox()));
+
+        // The parts of the next logbook take their places too: its evidence comes right after
+        // the header.
+        QTest::mouseClick(sheet->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->logbook().id, qint64(92));
+        sheet->header()->closeButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* afterHeader = QApplication::focusWidget();
+        QVERIFY(sheet->evidenceList()->isAncestorOf(afterHeader));
+        QVERIFY(afterHeader->mapTo(scroll->widget(), QPoint()).y() <
+                sheet->gradeBox()->mapTo(scroll->widget(), QPoint()).y());
     }
 
     // ---- a logbook that changed meanwhile

@@ -776,6 +776,46 @@ private slots:
         QCOMPARE(cards[1]->findChildren<TextLabel*>().size(), qsizetype(1));
     }
 
+    void uploadedNamesShowAsPlainText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << u"<b>laporan</b><img src=x>.png"_qs;
+        QTest::newRow("link") << u"<a href=\"https://x\">klik</a>.jpg"_qs;
+        QTest::newRow("entities and blanks") << u"R&amp;D  &lt;final&gt;.pdf"_qs;
+        QTest::newRow("plain") << u"foto rak.jpg"_qs;
+    }
+
+    // A file name (and a title) the server sends is shown in a tooltip as the characters it
+    // is made of: a tooltip that looks like markup would otherwise be read as rich text.
+    void uploadedNamesShowAsPlainText() {
+        QFETCH(QString, name);
+        WindowsLogbook logbook = logbookWith(22, QStringLiteral("Menunggu Review"), 0);
+        logbook.title = name;
+        logbook.evidenceFiles = {evidenceFile(name, QStringLiteral("image/png"), 2560)};
+        ReviewSheet sheet(logbook, {}, window->content);
+        const auto cards = sheet.evidenceList()->findChildren<HoverCard*>();
+        QCOMPARE(cards.size(), qsizetype(1));
+        // What the tooltip shows, the way it shows it.
+        const auto shown = [](const QString& tip) {
+            QTextDocument document;
+            if (Qt::mightBeRichText(tip)) {
+                document.setHtml(tip);
+            } else {
+                document.setPlainText(tip);
+            }
+            return document.toPlainText();
+        };
+        QCOMPARE(shown(cards[0]->toolTip()), name);
+        const auto titles = sheet.header()->findChildren<QWidget*>();
+        const bool titleShown =
+            std::any_of(titles.cbegin(), titles.cend(), [&](const QWidget* widget) {
+                return !widget->toolTip().isEmpty() &&
+                       shown(widget->toolTip()) == QStringLiteral("Review ") + name;
+            });
+        QVERIFY(titleShown);
+        // The card's own line of the name is plain text too.
+        QCOMPARE(cards[0]->accessibleName(), name + QStringLiteral(", image/png • 3 KB"));
+    }
+
     // Each evidence file opens the photo viewer on its address, over the sheet, which stays.
     void evidenceOpensInTheViewer() {
         auto result = std::make_shared<std::optional<bool>>();

@@ -1,4 +1,5 @@
 #include "macos/components/components.h"
+#include "macos/components/image_loader.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/toast.h"
 #include "macos/pages/logbook_list_model.h"
@@ -8,6 +9,7 @@
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
+#include "macos/shell/sidebar_profile.h"
 #include "macos/style/theme.h"
 #include "services/grade_outbox.h"
 #include "services/review_drafts.h"
@@ -15,8 +17,11 @@
 #include "support/task_outcome.h"
 #include "support/widget_lookup.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,6 +52,10 @@ private slots:
     void changedLogbookBecomesADraft();
     void refusedGradeStaysMarked();
     void signOutSaysHowManyGradesGo();
+    void failureBesideTheOutboxIsIndonesian_data();
+    void failureBesideTheOutboxIsIndonesian();
+    void keptForLaterAndNextKeepsTheKeyboardInTheFeedback();
+    void sidebarPhotoComesWithTheConnection();
 
 private:
     // Opens the review sheet on logbook `id` over the shell; the review's run goes to `review`.
@@ -263,6 +272,114 @@ void TestOffline::signOutSaysHowManyGradesGo() {
     QTRY_COMPARE(logouts, 1);
     QCOMPARE(state().outbox()->count(), qsizetype(0));
     QVERIFY(!QFile::exists(file));
+}
+
+void TestOffline::failureBesideTheOutboxIsIndonesian_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    // The network library's English description ("The connection errored: …") is not shown.
+    QTest::newRow("no server") << u"unreachable"_s << u"Server tidak dapat dihubungi."_s;
+    QTest::newRow("server error without a message")
+        << u"503"_s << u"Server tidak dapat dihubungi."_s;
+    // What a server said stays.
+    QTest::newRow("server error with a message")
+        << u"503 message"_s << u"Server sedang dalam pemeliharaan."_s;
+}
+
+// Where the grade can be kept for later, a failure that reached no usable server reads in
+// Indonesian; a server's own message stays as it was.
+void TestOffline::failureBesideTheOutboxIsIndonesian() {
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    QVERIFY(showLoadedMentorShell());
+    QTRY_VERIFY(!state().refreshing());
+    if (failure == u"unreachable") {
+        server->becomeUnreachable();
+    } else if (failure == u"503") {
+        server->on("POST", gradePath, ScriptedReply::text(503, QByteArray(), QByteArray()));
+    } else {
+        server->on("POST", gradePath,
+                   ScriptedReply::json(
+                       503, R"({"success":false,"message":"Server sedang dalam pemeliharaan."})"));
+    }
+    QPointer<ReviewSheet> sheet = openSheet(11);
+    QVERIFY(sheet);
+    activate();
+    sheet->noteEdit()->setPlainText(u"Lengkap dan rapi."_s);
+    // Pressed from the keyboard: while it saves the button is disabled, and the keyboard waits
+    // in the feedback, not on some other button.
+    sheet->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sheet->saveButton(), Qt::Key_Space);
+    QVERIFY(sheet->state()->saving());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->noteEdit()));
+    QTRY_VERIFY(!sheet->state()->saving());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->noteEdit()));
+    QVERIFY(sheet->errorNotice()->isVisible());
+    QCOMPARE(sheet->errorNotice()->message(), message);
+    QVERIFY(sheet->errorNotice()->action()->isVisible());
+    QCOMPARE(sheet->errorNotice()->action()->text(), u"Simpan untuk dikirim nanti"_s);
+}
+
+// "Simpan & berikutnya" while the server is away, then "Simpan untuk dikirim nanti": the next
+// logbook waiting for a grade is on screen with the keyboard in its feedback.
+void TestOffline::keptForLaterAndNextKeepsTheKeyboardInTheFeedback() {
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    scriptMentor();
+    server->on("GET", logbooksPath, ScriptedReply::json(200, logbooksBody(4)));
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor));
+    QTRY_VERIFY(state().lastUpdated());
+    QTRY_VERIFY(!state().refreshing());
+    activate();
+    server->becomeUnreachable();
+    QPointer<ReviewSheet> sheet = openSheet(11);
+    QVERIFY(sheet);
+    sheet->noteEdit()->setFocus();
+    QTest::keyClicks(sheet->noteEdit(), u"Lengkap dan rapi."_s);
+    QTest::keyClick(sheet->noteEdit(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(!sheet->state()->saving());
+    QPushButton* later = sheet->errorNotice()->action();
+    QVERIFY(later && later->isVisible());
+    later->setFocus();
+    QTest::keyClick(later, Qt::Key_Space);
+    // 12 is graded: on to 22.
+    QTRY_COMPARE(sheet->logbook().id, qint64(22));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->noteEdit()));
+    QVERIFY(!sheet->errorNotice()->isVisible());
+    QCOMPARE(state().outbox()->count(), qsizetype(1));
+}
+
+// After a start without the server, the user's photo in the sidebar comes once the
+// connection is back; until then the initials stand in its place.
+void TestOffline::sidebarPhotoComesWithTheConnection() {
+    server = std::make_unique<TestServer>();
+    QVERIFY(server->start());
+    scriptMentor();
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    server->on("GET", u"/media/sari.png"_s, ScriptedReply::text(200, png, "image/png"));
+    ImageLoader::instance().setExtraCaCertificates({TestServer::certificate()});
+    makeApi(server->settings());
+    AppSession session = storeSession(UserRole::mentor);
+    session.user.profilePhoto = server->url(u"/media/sari.png"_s).toString();
+    server->becomeUnreachable();
+    makeShell(session);
+    QTRY_VERIFY(state().offline());
+    NetworkAvatar* avatar = shell->sidebar()->profile()->avatar();
+    QTRY_VERIFY(avatar->showsInitials());
+    QTRY_VERIFY(!ImageLoader::instance().loading());
+    QCOMPARE(avatar->initials(), u"SW"_s);
+
+    QVERIFY(server->becomeReachable());
+    awaitTask(state().refresh());
+    QVERIFY(!state().offline());
+    QTRY_COMPARE(avatar->content(), NetworkAvatar::Content::photo);
+    QCOMPARE(server->requestsTo(u"/media/sari.png"_s).size(), 1);
 }
 
 QTEST_MAIN(TestOffline)

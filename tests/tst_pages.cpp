@@ -803,9 +803,21 @@ private slots:
 
     // ---- Photo viewer
 
+    void viewerShowsTheServedImage_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSizeF>("shownSize");
+        // A small picture at its own size, not blown up; a large one fitted inside, aspect
+        // kept.
+        QTest::newRow("small") << QSize(400, 200) << QSizeF(400, 200);
+        QTest::newRow("wide") << QSize(2000, 1000) << QSizeF(1000, 500);
+        QTest::newRow("tall") << QSize(500, 1424) << QSizeF(250, 712);
+        QTest::newRow("just fits") << QSize(1000, 712) << QSizeF(1000, 712);
+    }
+
     void viewerShowsTheServedImage() {
-        server->on("GET", u"/media/bukti.png"_qs,
-                   imageReply(pngBytes(QSize(400, 200))).after(150ms));
+        QFETCH(QSize, size);
+        QFETCH(QSizeF, shownSize);
+        server->on("GET", u"/media/bukti.png"_qs, imageReply(pngBytes(size)).after(150ms));
         showNetworkPhoto(&host->scope, server->url(u"/media/bukti.png"_qs).toString());
         // Open at once, loading.
         ModalOverlay* overlay = ModalOverlay::topmost(&host->scope);
@@ -822,10 +834,10 @@ private slots:
         QTRY_COMPARE(viewer->status(), PhotoViewer::Status::shown);
         QVERIFY(!viewer->spinner()->isVisible());
         QVERIFY(!viewer->notice());
-        QCOMPARE(viewer->canvas()->image().size(), QSize(400, 200));
-        // Fitted inside, aspect kept, centred.
+        QCOMPARE(viewer->canvas()->image().size(), size);
+        // Centred, at its size or fitted inside.
         const QRectF shown = viewer->canvas()->imageRect();
-        QCOMPARE(shown.size(), QSizeF(1000, 500));
+        QCOMPARE(shown.size(), shownSize);
         QCOMPARE(shown.center(), QRectF(viewer->canvas()->rect()).center());
 
         const auto requests = server->requestsTo(u"/media/bukti.png"_qs);
@@ -913,7 +925,7 @@ private slots:
     }
 
     void viewerZoomsAndPansWithinTheImage() {
-        server->on("GET", u"/media/zoom.png"_qs, imageReply(pngBytes(QSize(400, 200))));
+        server->on("GET", u"/media/zoom.png"_qs, imageReply(pngBytes(QSize(2000, 1000))));
         showNetworkPhoto(&host->scope, server->url(u"/media/zoom.png"_qs).toString());
         auto* viewer = qobject_cast<PhotoViewer*>(ModalOverlay::topmost(&host->scope)->panel());
         QTRY_COMPARE(viewer->status(), PhotoViewer::Status::shown);

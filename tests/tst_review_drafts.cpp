@@ -216,25 +216,125 @@ private slots:
         QCOMPARE(server->requestsTo(gradePath).size(), qsizetype(2));
     }
 
-    // "Buang perubahan" in the question before input is lost deletes the draft; "Batal" in it
-    // keeps the draft and the sheet.
-    void discardingTheChangesDeletesTheDraft() {
+    void closeQuestionOffersTheDraft_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("draftKept");
+        for (const char* way : {"Batal", "close", "Esc"}) {
+            QTest::addRow("%s, draft", way)
+                << QString::fromUtf8(way) << u"Simpan sebagai draf"_qs << true << true;
+            QTest::addRow("%s, discard", way)
+                << QString::fromUtf8(way) << u"Buang perubahan"_qs << true << false;
+            QTest::addRow("%s, stay", way)
+                << QString::fromUtf8(way) << u"Batal"_qs << false << true;
+        }
+        QTest::newRow("Return: the default keeps the draft")
+            << u"Batal"_qs << u"Return"_qs << true << true;
+        QTest::newRow("Esc on the question stays") << u"Batal"_qs << u"Esc"_qs << false << true;
+    }
+
+    // Leaving changed input with the drafts at hand asks "Penilaian belum disimpan" with three
+    // answers, each saying what it does: "Simpan sebagai draf" (the default) closes and keeps
+    // the draft, "Buang perubahan" closes and deletes it, "Batal" stays.
+    void closeQuestionOffersTheDraft() {
+        QFETCH(QString, way);
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, draftKept);
         auto result = std::make_shared<std::optional<bool>>();
         ReviewSheet* sheet = openSheet(sample(9), result);
         QVERIFY(sheet);
-        sheet->noteEdit()->setPlainText(QStringLiteral("Belum selesai"));
-        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(alertButton(sheetWindow.get(), QStringLiteral("Buang perubahan")));
-        QTest::mouseClick(alertButton(sheetWindow.get(), QStringLiteral("Batal")), Qt::LeftButton);
-        QTRY_VERIFY(!sheet->isAsking());
+        QApplication::setActiveWindow(sheetWindow.get());
+        QVERIFY(QTest::qWaitForWindowActive(sheetWindow.get()));
+        sheet->noteEdit()->setFocus();
+        QTest::keyClicks(sheet->noteEdit(), QStringLiteral("Belum selesai"));
         QVERIFY(drafts->contains(9));
 
-        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(alertButton(sheetWindow.get(), QStringLiteral("Buang perubahan")));
-        QTest::mouseClick(alertButton(sheetWindow.get(), QStringLiteral("Buang perubahan")),
-                          Qt::LeftButton);
-        QTRY_VERIFY(result->has_value());
-        QVERIFY(!drafts->contains(9));
+        if (way == u"Batal") {
+            QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        } else if (way == u"close") {
+            QTest::mouseClick(sheet->header()->closeButton(), Qt::LeftButton);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        ModalOverlay* question = nullptr;
+        QTRY_VERIFY((question = ModalOverlay::topmost(sheetWindow.get())) &&
+                    question->title() == u"Penilaian belum disimpan");
+        auto* message = question->panel()->findChild<QLabel*>(QStringLiteral("alertMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(),
+                 QStringLiteral("Simpan sebagai draf untuk melanjutkan penilaian ini nanti, atau "
+                                "buang perubahan pada logbook ini. Batal kembali ke penilaian."));
+        QPushButton* keep = alertButton(sheetWindow.get(), QStringLiteral("Simpan sebagai draf"));
+        QPushButton* discard = alertButton(sheetWindow.get(), QStringLiteral("Buang perubahan"));
+        QPushButton* stay = alertButton(sheetWindow.get(), QStringLiteral("Batal"));
+        QVERIFY(keep && discard && stay);
+        // One above the other, the default first.
+        QVERIFY(keep->y() < discard->y() && discard->y() < stay->y());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(keep));
+
+        if (answer == u"Return") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else if (answer == u"Esc") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(alertButton(sheetWindow.get(), answer), Qt::LeftButton);
+        }
+        if (closes) {
+            QTRY_VERIFY(result->has_value());
+            QCOMPARE(**result, false);
+        } else {
+            QTRY_VERIFY(!sheet->isAsking());
+            QVERIFY(!result->has_value());
+            QCOMPARE(sheet->noteEdit()->toPlainText(), QStringLiteral("Belum selesai"));
+            // The keyboard is back where it was when the question came.
+            QWidget* keyboard =
+                way == u"Batal" ? static_cast<QWidget*>(sheet->cancelButton()) : sheet->noteEdit();
+            QTRY_COMPARE(QApplication::focusWidget(), keyboard);
+        }
+        QCOMPARE(drafts->contains(9), draftKept);
+        if (closes && draftKept) {
+            // On disk, and the logbook opens with it again.
+            closeSheet();
+            drafts.reset();
+            sheet = openSheet(sample(9));
+            QVERIFY(sheet);
+            QCOMPARE(sheet->noteEdit()->toPlainText(), QStringLiteral("Belum selesai"));
+            QVERIFY(sheet->draftNotice()->isVisible());
+        }
+    }
+
+    // ⌘[ and ⌘] (and the header's arrows) move on at once: the input of the logbook left waits
+    // as its draft, and comes back with it.
+    void movingKeepsTheDraftWithoutAsking() {
+        ReviewSheet* sheet = openSheet({sample(21), sample(22), sample(23)}, 1);
+        QVERIFY(sheet);
+        QApplication::setActiveWindow(sheetWindow.get());
+        QVERIFY(QTest::qWaitForWindowActive(sheetWindow.get()));
+        sheet->noteEdit()->setFocus();
+        QTest::keyClicks(sheet->noteEdit(), QStringLiteral("Tengah jalan"));
+        sheet->gradeBox()->setCurrentIndex(0);
+
+        QTest::keyClick(sheet->noteEdit(), Qt::Key_BracketRight, Qt::ControlModifier);
+        QCOMPARE(sheet->logbook().id, qint64(23));
+        QVERIFY(!ModalOverlay::topmost(sheetWindow.get()) ||
+                ModalOverlay::topmost(sheetWindow.get())->panel() == sheet);
+        QVERIFY(drafts->contains(22));
+        QCOMPARE(drafts->draftFor(22)->note, QStringLiteral("Tengah jalan"));
+        QCOMPARE(drafts->draftFor(22)->grade, QStringLiteral("A"));
+        QCOMPARE(sheet->noteEdit()->toPlainText(), QString());
+
+        QTest::keyClicks(sheet->noteEdit(), QStringLiteral("Lainnya"));
+        QTest::mouseClick(sheet->previousButton(), Qt::LeftButton);
+        QCOMPARE(sheet->logbook().id, qint64(22));
+        QVERIFY(drafts->contains(23));
+        QCOMPARE(sheet->noteEdit()->toPlainText(), QStringLiteral("Tengah jalan"));
+        QCOMPARE(sheet->gradeBox()->currentText(), QStringLiteral("A — Baik Sekali"));
+        QVERIFY(sheet->draftNotice()->isVisible());
+        QTest::keyClick(sheet->noteEdit(), Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(sheet->logbook().id, qint64(21));
+        QVERIFY(drafts->contains(22));
     }
 
     // A process killed while the mentor types (SIGKILL: nothing runs on the way out) leaves
@@ -411,6 +511,12 @@ private:
     // a window of its own.
     ReviewSheet* openSheet(const WindowsLogbook& logbook,
                            std::shared_ptr<std::optional<bool>> result = {}) {
+        return openSheet(QList<WindowsLogbook>{logbook}, 0, std::move(result));
+    }
+
+    // The same moving through `list`, opened on `index`.
+    ReviewSheet* openSheet(QList<WindowsLogbook> list, int index,
+                           std::shared_ptr<std::optional<bool>> result = {}) {
         if (!drafts) {
             drafts = std::make_unique<ReviewDraftStore>(7, folder->path() + u"/drafts"_qs);
             awaitTask(drafts->load());
@@ -422,8 +528,9 @@ private:
         }
         ReviewWorkbench workbench;
         workbench.drafts = drafts.get();
+        const WindowsLogbook opened = list.at(index);
         auto* sheet = makeReviewSheet(
-            ReviewNavigator::alone(logbook),
+            ReviewNavigator::within(std::move(list), opened),
             gradeSaveAction(*api, [] { return QStringLiteral("akses-1"); }), workbench);
         runSheet(sheet, result);
         return sheet;

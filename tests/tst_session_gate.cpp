@@ -421,7 +421,9 @@ private slots:
         QTest::mouseClick(visibleButton(overlay, QStringLiteral("Tutup")), Qt::LeftButton);
         awaitTask(std::move(about));
 
-        auto sheet = showKeyboardShortcuts(root.get());
+        auto sheet = showKeyboardShortcuts(
+            root.get(),
+            {{QStringLiteral("⌘R"), QStringLiteral("Muat ulang data")}, dismissShortcutRow()});
         overlay = ModalOverlay::topmost(root.get());
         QVERIFY(overlay);
         QCOMPARE(overlay->panel()->width(), 430);
@@ -431,7 +433,6 @@ private slots:
         QVERIFY(header);
         QTest::mouseClick(header->closeButton(), Qt::LeftButton);
         awaitTask(std::move(sheet));
-        QCOMPARE(keyboardShortcutRows().size(), 6);
     }
 
     void endedSessionTakesItsOverlaysAlong_data() {

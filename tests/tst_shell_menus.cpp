@@ -1,8 +1,11 @@
+#include "macos/common/key_names.h"
 #include "macos/components/components.h"
 #include "macos/overlays/dialogs.h"
 #include "macos/overlays/modal_overlay.h"
 #include "macos/overlays/photo_viewer.h"
 #include "macos/sheets/detail_sheets.h"
+#include "macos/sheets/feedback_bank_manager.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell_content.h"
 #include "macos/shell/shell_menus.h"
 #include "macos/shell/shell_sidebar.h"
@@ -13,8 +16,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -51,11 +57,20 @@ private slots:
     void overlaysHoldTheKeyboard_data();
     void overlaysHoldTheKeyboard();
     void onlyTheTopmostOverlayHoldsTheKeyboard();
+    void shortcutsAreInertBehindAModalView_data();
+    void shortcutsAreInertBehindAModalView();
+    void keyNamesOfThePlatform_data();
+    void keyNamesOfThePlatform();
+    void platformKeysAndAbout();
+    void shortcutSheetListsEveryKey();
 
 private:
     // A mentor's shell with its data, the window active, and the keyboard in the search
     // field of "Peserta".
     SearchField* showMentorWithSearchFocused();
+    // A mentor's shell 1200 wide, its first load ended and its window active; false (after
+    // the failed check) when it did not come up.
+    bool showActiveMentorShell();
 };
 
 void TestShellMenus::searchShortcutOnlyOnSearchablePages() {
@@ -172,9 +187,15 @@ void TestShellMenus::menusOfTheWorkspace() {
         (QStringList{QStringLiteral("Dashboard Ctrl+1"), QStringLiteral("Peserta Ctrl+2"),
                      QStringLiteral("Review Logbook Ctrl+3"),
                      QStringLiteral("Daftar Mentor Ctrl+4"), QStringLiteral("Profil Ctrl+5")}));
-    QCOMPARE(itemsOf(3), (QStringList{QStringLiteral("Cari Ctrl+F"),
-                                      QStringLiteral("Tampilkan / Sembunyikan Sidebar Meta+Ctrl+S"),
-                                      QStringLiteral("Notifikasi logbook baru ")}));
+#ifdef Q_OS_MACOS
+    const QString sidebarKeys = QStringLiteral("Meta+Ctrl+S");
+#else
+    const QString sidebarKeys = QStringLiteral("F9");
+#endif
+    QCOMPARE(itemsOf(3),
+             (QStringList{QStringLiteral("Cari Ctrl+F"),
+                          QStringLiteral("Tampilkan / Sembunyikan Sidebar ") + sidebarKeys,
+                          QStringLiteral("Notifikasi logbook baru ")}));
     QCOMPARE(itemsOf(4), (QStringList{QStringLiteral("Shortcut Keyboard Ctrl+/")}));
 
     // The window's own bindings are the menu's actions.
@@ -252,6 +273,18 @@ SearchField* TestShellMenus::showMentorWithSearchFocused() {
     SearchField* field = shell->toolbar()->searchField();
     field->setFocus(Qt::OtherFocusReason);
     return QTest::qWaitFor([field] { return field->hasFocus(); }) ? field : nullptr;
+}
+
+bool TestShellMenus::showActiveMentorShell() {
+    server = std::make_unique<TestServer>();
+    CHECK_OR_RETURN(QVERIFY(server->start()), false);
+    scriptMentor();
+    makeApi(server->settings());
+    makeShell(storeSession(UserRole::mentor), true, 1200);
+    CHECK_OR_RETURN(QTRY_VERIFY(state().lastUpdated()), false);
+    CHECK_OR_RETURN(QTRY_VERIFY(!state().refreshing()), false);
+    activate();
+    return true;
 }
 
 void TestShellMenus::overlaysHoldTheKeyboard_data() {
@@ -353,6 +386,227 @@ void TestShellMenus::onlyTheTopmostOverlayHoldsTheKeyboard() {
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
     QTRY_VERIFY(!ModalOverlay::topmost(shell));
     QCOMPARE(QApplication::focusWidget(), field);
+}
+
+void TestShellMenus::shortcutsAreInertBehindAModalView_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("review sheet") << u"review"_qs;
+    QTest::newRow("sign-out alert") << u"confirmation"_qs;
+    QTest::newRow("shortcut sheet") << u"shortcuts"_qs;
+    QTest::newRow("participant details") << u"details"_qs;
+    QTest::newRow("photo viewer") << u"viewer"_qs;
+}
+
+// While a sheet, a dialog or the viewer is open, the window's keys do nothing: ⌘1…⌘5 leave the
+// page (and the sidebar's highlight) behind it as it is, ⌘R loads nothing, ⌘F, ⌘/, ⌘E and the
+// sidebar's key act on nothing. Once it has closed they act again.
+void TestShellMenus::shortcutsAreInertBehindAModalView() {
+    QFETCH(QString, kind);
+    QVERIFY(showActiveMentorShell());
+    state().selectPage(2); // Review Logbook
+
+    if (kind == u"review") {
+        state().startReviewLogbook(state().logbooks().first());
+    } else if (kind == u"confirmation") {
+        state().startConfirmLogout();
+    } else if (kind == u"shortcuts") {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Slash, Qt::ControlModifier);
+    } else if (kind == u"details") {
+        showParticipantDetails(shell, state().participants().first());
+    } else {
+        showNetworkPhoto(shell, server->url(QStringLiteral("/media/none.jpg")).toString());
+    }
+    ModalOverlay* overlay = nullptr;
+    QTRY_VERIFY((overlay = ModalOverlay::topmost(shell)));
+    QTRY_VERIFY(inside(overlay, QApplication::focusWidget()));
+    const qsizetype loads = server->requestsTo(logbooksPath).size();
+    const bool sidebar = state().sidebarOpen();
+
+    for (const Qt::Key page : {Qt::Key_1, Qt::Key_2, Qt::Key_4, Qt::Key_5}) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), page, Qt::ControlModifier);
+    }
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_E, Qt::ControlModifier);
+    const QKeySequence toggle = sidebarToggleKeys();
+    QTest::keyClick(static_cast<QWidget*>(nullptr), toggle[0].key(), toggle[0].keyboardModifiers());
+    if (kind != u"shortcuts") {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Slash, Qt::ControlModifier);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(state().selectedIndex(), 2);
+    QCOMPARE(shell->sidebar()->currentIndex(), 2);
+    QCOMPARE(state().currentTitle(), QStringLiteral("Review Logbook"));
+    QVERIFY(!state().refreshing());
+    QCOMPARE(server->requestsTo(logbooksPath).size(), loads);
+    QCOMPARE(state().sidebarOpen(), sidebar);
+    QCOMPARE(ModalOverlay::topmost(shell), overlay);
+    QVERIFY(!shell->window()->findChild<QFileDialog*>());
+    QVERIFY(inside(overlay, QApplication::focusWidget()));
+
+    // Closed, the keys are the window's again.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    if (kind == u"review") {
+        QTRY_VERIFY(!shell->findChild<ReviewSheet*>());
+    }
+    QTRY_VERIFY(!ModalOverlay::topmost(shell));
+    QTest::keyClick(shell->body(), Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(state().currentTitle(), QStringLiteral("Peserta"));
+    QCOMPARE(shell->sidebar()->currentIndex(), 1);
+    QCOMPARE(logouts, 0);
+}
+
+void TestShellMenus::keyNamesOfThePlatform_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("apple");
+    QTest::addColumn<QString>("native");
+    QTest::newRow("reload") << QKeySequence(Qt::CTRL | Qt::Key_R) << u"⌘R"_qs << u"Ctrl+R"_qs;
+    QTest::newRow("save to bank") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K) << u"⌘⇧K"_qs
+                                  << u"Ctrl+Shift+K"_qs;
+    QTest::newRow("save and next")
+        << QKeySequence(Qt::CTRL | Qt::Key_Return) << u"⌘↩"_qs << u"Ctrl+Return"_qs;
+    QTest::newRow("sidebar") << QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S) << u"⌘⌃S"_qs
+                             << u"Meta+Ctrl+S"_qs;
+    QTest::newRow("previous") << QKeySequence(Qt::CTRL | Qt::Key_BracketLeft) << u"⌘["_qs
+                              << u"Ctrl+["_qs;
+    QTest::newRow("move up") << QKeySequence(Qt::CTRL | Qt::Key_Up) << u"⌘↑"_qs << u"Ctrl+Up"_qs;
+    QTest::newRow("shortcut help")
+        << QKeySequence(Qt::CTRL | Qt::Key_Slash) << u"⌘/"_qs << u"Ctrl+/"_qs;
+    QTest::newRow("escape") << QKeySequence(Qt::Key_Escape) << u"Esc"_qs << u"Esc"_qs;
+}
+
+// On macOS the keys read as its menus write them, Command first; elsewhere as the platform
+// names them, which is Qt's native text.
+void TestShellMenus::keyNamesOfThePlatform() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, apple);
+    QFETCH(QString, native);
+    QCOMPARE(appleShortcutText(keys), apple);
+#ifdef Q_OS_MACOS
+    QCOMPARE(shortcutText(keys), apple);
+#else
+    QCOMPARE(shortcutText(keys), native);
+    QCOMPARE(shortcutText(keys), keys.toString(QKeySequence::NativeText));
+#endif
+}
+
+// The sidebar's key, the tooltips, the empty bank's hint and the about box say what this
+// platform says.
+void TestShellMenus::platformKeysAndAbout() {
+    QVERIFY(showActiveMentorShell());
+
+#ifdef Q_OS_MACOS
+    QCOMPARE(shell->menus()->sidebarAction()->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S));
+    QCOMPARE(shell->toolbar()->searchField()->toolTip(), u"Cari (⌘F)"_qs);
+#else
+    // The desktop keeps Super (Qt's Meta) for itself: the sidebar answers F9.
+    QCOMPARE(shell->menus()->sidebarAction()->shortcut(), QKeySequence(Qt::Key_F9));
+    QCOMPARE(shell->toolbar()->searchField()->toolTip(), u"Cari (Ctrl+F)"_qs);
+    QVERIFY(state().sidebarOpen());
+    QTest::keyClick(shell->body(), Qt::Key_F9);
+    QVERIFY(!state().sidebarOpen());
+    QTest::keyClick(shell->body(), Qt::Key_F9);
+    QVERIFY(state().sidebarOpen());
+#endif
+
+    startDetached(showAbout(shell), shell);
+    ModalOverlay* about = ModalOverlay::topmost(shell);
+    QVERIFY(about);
+    auto* message = about->findChild<QLabel*>(QStringLiteral("alertMessage"));
+    QVERIFY(message);
+    QVERIFY(message->text().startsWith(u"Versi 1.0.6 (build 11)\n"_qs));
+    QVERIFY(message->text().endsWith(
+        u"\n\nMonitoring aktivitas peserta magang dan penilaian logbook pekerjaan."_qs));
+#ifdef Q_OS_MACOS
+    QVERIFY(message->text().contains(u"\nmacOS universal — Intel & Apple silicon\n"_qs));
+#else
+    QVERIFY(!message->text().contains(u"macOS"_qs));
+    QVERIFY(message->text().contains(QSysInfo::prettyProductName()));
+    QVERIFY(message->text().contains(QSysInfo::currentCpuArchitecture()));
+#endif
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    QTRY_VERIFY(!ModalOverlay::topmost(shell));
+}
+
+// The sheet "Shortcut Keyboard" keeps its title and lists every key: those of every menu item
+// (an item added to a menu later included), Esc, and those of the grading sheet and the bank,
+// each with what it does.
+void TestShellMenus::shortcutSheetListsEveryKey() {
+    QVERIFY(showActiveMentorShell());
+
+    // Another command arrives in a menu, as others add theirs.
+    QMenu* file = shell->menus()->menus().at(1);
+    QAction* added = file->addAction(QStringLiteral("Rekap semua peserta…"));
+    added->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+
+    const auto sheetRows = [this] {
+        QList<std::pair<QString, QString>> rows;
+        QTest::keyClick(shell->body(), Qt::Key_Slash, Qt::ControlModifier);
+        ModalOverlay* sheet = ModalOverlay::topmost(shell);
+        if (!sheet || sheet->title() != u"Shortcut Keyboard") {
+            return rows;
+        }
+        // Each key cap, in order; it reads "<keys>: <description>" to assistive technology,
+        // and the description stands beside it.
+        for (const QLabel* label : sheet->panel()->findChildren<QLabel*>()) {
+            const QString name = label->accessibleName();
+            if (label->font().styleHint() == QFont::Monospace &&
+                name.startsWith(label->text() + u": "_qs)) {
+                rows.append({label->text(), name.mid(label->text().size() + 2)});
+            }
+        }
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+        return rows;
+    };
+    const QList<std::pair<QString, QString>> rows = sheetRows();
+    QTRY_VERIFY(!ModalOverlay::topmost(shell));
+    QVERIFY(rows.size() > 15);
+    const auto described = [&rows](const QString& keys) {
+        for (const auto& [cap, description] : rows) {
+            if (cap == keys) {
+                return description;
+            }
+        }
+        return QStringLiteral("(not listed)");
+    };
+
+    // The six of the help table, with their descriptions.
+    QCOMPARE(described(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_R))), u"Muat ulang data"_qs);
+    QCOMPARE(described(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_F))), u"Fokus pencarian"_qs);
+    QCOMPARE(described(shortcutRangeText(QKeySequence(Qt::CTRL | Qt::Key_1),
+                                         QKeySequence(Qt::CTRL | Qt::Key_5))),
+             u"Pindah halaman"_qs);
+    QCOMPARE(described(shortcutText(sidebarToggleKeys())), u"Tampilkan/sembunyikan sidebar"_qs);
+    QCOMPARE(described(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_Slash))),
+             u"Tampilkan shortcut"_qs);
+    QCOMPARE(described(u"Esc"_qs), u"Tutup sheet atau viewer"_qs);
+    // Every item of every menu with a key is there, the new one by its label.
+    for (QMenu* menu : shell->menus()->menus()) {
+        for (QAction* action : menu->actions()) {
+            if (action->shortcut().isEmpty() ||
+                shell->menus()->navigationActions().contains(action)) {
+                continue;
+            }
+            QVERIFY2(described(shortcutText(action->shortcut())) != u"(not listed)",
+                     qPrintable(action->text()));
+        }
+    }
+    QCOMPARE(described(shortcutText(added->shortcut())), u"Rekap semua peserta"_qs);
+    // The grading sheet's keys and the bank's, from the tables they are bound from.
+    for (const QList<ViewShortcut>& table : {reviewSheetShortcuts(), feedbackBankShortcuts()}) {
+        for (const ViewShortcut& shortcut : table) {
+            const QString keys = shortcutText(shortcut.keys.first());
+            const bool listed = std::any_of(rows.cbegin(), rows.cend(), [&keys](const auto& row) {
+                return row.first == keys || row.first.split(u" / "_qs).contains(keys);
+            });
+            QVERIFY2(listed, qPrintable(keys));
+        }
+    }
+    QCOMPARE(described(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_K))), u"Bank komentar"_qs);
+    QCOMPARE(described(shortcutText(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)) + u" / "_qs +
+                       shortcutText(QKeySequence(Qt::CTRL | Qt::Key_BracketRight))),
+             u"Logbook sebelumnya / berikutnya"_qs);
 }
 
 QTEST_MAIN(TestShellMenus)

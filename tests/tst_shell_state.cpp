@@ -153,7 +153,11 @@ void TestShellState::refreshDuringLoadIsDropped() {
     IconButton* reload = shell->toolbar()->reloadButton();
     QVERIFY(!reload->isEnabled());
     QVERIFY(shell->toolbar()->reloadSpinner()->isVisible());
+#ifdef Q_OS_MACOS
     QCOMPARE(reload->toolTip(), QStringLiteral("Muat ulang data (⌘R)"));
+#else
+    QCOMPARE(reload->toolTip(), QStringLiteral("Muat ulang data (Ctrl+R)"));
+#endif
     QCOMPARE(reload->accessibleName(), QStringLiteral("Muat ulang"));
 
     // ⌘R, the reload button, the menu item, a timer tick and a direct call are all dropped.

@@ -188,7 +188,11 @@ void TestShellView::searchFollowsTheFieldAndClearsOnPageChange() {
     SearchField* field = shell->toolbar()->searchField();
     QVERIFY(field->isVisible());
     QCOMPARE(field->placeholderText(), QStringLiteral("Cari"));
+#ifdef Q_OS_MACOS
     QCOMPARE(field->toolTip(), QStringLiteral("Cari (⌘F)"));
+#else
+    QCOMPARE(field->toolTip(), QStringLiteral("Cari (Ctrl+F)"));
+#endif
     QCOMPARE(field->accessibleName(), QStringLiteral("Cari"));
     QCOMPARE(field->width(), 220);
     // Each keystroke filters.
@@ -358,15 +362,15 @@ void TestShellView::participantChipsNarrowWithTheSearchAndLastTheSession() {
     QCOMPARE(namesOf(page->participants()), QStringList{u"Siti Aminah"_s});
     QTest::mouseClick(page->filterChip(ParticipantFilter::notArrived), Qt::LeftButton);
 
-    // The search narrows within the chip, never the counts; finding nobody there keeps the
-    // page's own note.
+    // The search narrows within the chip, never the counts; finding nobody there says so,
+    // naming the search.
     QTest::keyClicks(shell->toolbar()->searchField(), u"DEWI"_s);
     QCOMPARE(namesOf(page->participants()), QStringList{u"Dewi Sartika"_s});
     QCOMPARE(chipTexts(page).at(1), u"Belum datang (2)"_s);
     shell->toolbar()->searchField()->clear();
     QTest::keyClicks(shell->toolbar()->searchField(), u"siti"_s);
     QVERIFY(page->isShowingEmptyState());
-    QCOMPARE(page->emptyState()->title(), u"Belum ada peserta"_s);
+    QCOMPARE(page->emptyState()->title(), u"Tidak ada hasil untuk “siti”"_s);
     shell->toolbar()->searchField()->clear();
     QCOMPARE(page->participants().size(), 2);
 

@@ -310,6 +310,26 @@ private slots:
         QTest::newRow("middle part ignored") << u"siti nur aisyah"_qs << u"SA"_qs;
         QTest::newRow("tab and newline") << u"dewi\t\nlestari"_qs << u"DL"_qs;
         QTest::newRow("character beyond the basic plane") << u"𝒜nna budi"_qs << u"𝒜B"_qs;
+        // Titles before the name and degrees after it are not the name's.
+        QTest::newRow("degree after a comma") << u"Siti Rahmawati, M.T."_qs << u"SR"_qs;
+        QTest::newRow("title and degree") << u"Dr. Retno Wulandari, M.Kom."_qs << u"RW"_qs;
+        QTest::newRow("several titles and degrees")
+            << u"Prof. Dr. Ir. H. Budi Santoso, M.Sc., Ph.D."_qs << u"BS"_qs;
+        QTest::newRow("titles run together") << u"Prof.Dr. Agus Salim"_qs << u"AS"_qs;
+        QTest::newRow("degrees without a comma") << u"Dewi Lestari S.Pd. M.Pd."_qs << u"DL"_qs;
+        QTest::newRow("degree without dots, in capitals") << u"Andi Wijaya ST"_qs << u"AW"_qs;
+        QTest::newRow("degrees without dots") << u"Rina Kartika SKom, MM"_qs << u"RK"_qs;
+        QTest::newRow("diploma") << u"Yusuf Hamdani, A.Md.Kom."_qs << u"YH"_qs;
+        QTest::newRow("physician and specialist") << u"dr. Maya Sari, Sp.A."_qs << u"MS"_qs;
+        QTest::newRow("titles in lower case") << u"drs. hendra gunawan"_qs << u"HG"_qs;
+        QTest::newRow("honorifics") << u"Hj. Nur Aini"_qs << u"NA"_qs;
+        QTest::newRow("kyai haji") << u"K.H. Ahmad Dahlan"_qs << u"AD"_qs;
+        QTest::newRow("title only") << u"Dr."_qs << u"D"_qs;
+        QTest::newRow("one name and a degree") << u"Sukarno, S.T."_qs << u"S"_qs;
+        // A family name that reads like a degree stays, and so does an initial.
+        QTest::newRow("family name Ma") << u"Jack Ma"_qs << u"JM"_qs;
+        QTest::newRow("an initial") << u"M. Ridwan"_qs << u"MR"_qs;
+        QTest::newRow("middle parts still ignored") << u"Dr. siti nur aisyah, M.Pd."_qs << u"SA"_qs;
     }
     void initialsFor() {
         QFETCH(QString, name);

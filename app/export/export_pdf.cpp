@@ -71,6 +71,56 @@ QString fittedText(const QString& text, const QFont& font, QPaintDevice* device,
     return kept + QStringLiteral("…");
 }
 
+// `text` with line breaks where a word too wide for `width` (an e-mail address, a web
+// address) breaks for a reader: before each "@" and ".", filling each line as far as it goes.
+// Other words, and such words that fit, stay as they are; a piece wider than the column on
+// its own is left to the ordinary wrapping.
+QString withAddressBreaks(const QString& text, const QFontMetricsF& metrics, qreal width) {
+    if (!text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('.'))) {
+        return text;
+    }
+    QString broken;
+    broken.reserve(text.size() + 8);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace()) {
+            ++end;
+        }
+        const QString word = text.mid(start, end - start);
+        const bool address = word.contains(QLatin1Char('@')) || word.contains(QLatin1Char('.'));
+        if (!address || metrics.horizontalAdvance(word) <= width) {
+            broken += word;
+        } else {
+            // The pieces begin at "@" and "." (not at the word's first character).
+            QStringList pieces;
+            qsizetype from = 0;
+            for (qsizetype i = 1; i < word.size(); ++i) {
+                if (word.at(i) == QLatin1Char('@') || word.at(i) == QLatin1Char('.')) {
+                    pieces.append(word.mid(from, i - from));
+                    from = i;
+                }
+            }
+            pieces.append(word.mid(from));
+            QString line;
+            for (const QString& piece : std::as_const(pieces)) {
+                if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > width) {
+                    broken += line + QChar::LineSeparator;
+                    line.clear();
+                }
+                line += piece;
+            }
+            broken += line;
+        }
+        // The blanks after the word, as they are.
+        start = end;
+        while (start < text.size() && text.at(start).isSpace()) {
+            broken += text.at(start++);
+        }
+    }
+    return broken;
+}
+
 // Column widths that fill `available`: each column as wide as its widest text when all fit,
 // stretched alike when there is room to spare; otherwise the narrow columns keep their width
 // and the wide ones share what is left in proportion, wrapping their texts.
@@ -171,7 +221,8 @@ bool paintExport(const ExportTable& table, const PrintStamp& stamp, QPagedPaintD
             if (metrics.horizontalAdvance(text) <= width && !text.contains(QLatin1Char('\n'))) {
                 laid.texts.append(text);
             } else {
-                laid.texts.append(fittedText(text, font, &device, width, lines));
+                laid.texts.append(fittedText(withAddressBreaks(text, metrics, width), font, &device,
+                                             width, lines));
             }
             mostLines = std::max(mostLines, lines);
         }

@@ -1,5 +1,6 @@
 #include "export/export_table.h"
 
+#include <QLocale>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -41,8 +42,23 @@ ExportCell ExportCell::decimal(const QString& text, double number) {
     return {text, Kind::decimal, number};
 }
 
+ExportCell ExportCell::date(const QString& text) {
+    // Exactly a day: a text with a time of day or anything else stays a text.
+    const QDate day = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+    if (!day.isValid()) {
+        return orDash(text);
+    }
+    return {text, Kind::date, static_cast<double>(QDate(1899, 12, 30).daysTo(day))};
+}
+
+ExportCell ExportCell::date(const std::optional<QString>& text) {
+    return date(text.value_or(QString()));
+}
+
 QString ExportTable::updatedText() const {
-    return updatedAt ? QStringLiteral("Diperbarui ") + updatedAt->toString(QStringLiteral("HH:mm"))
+    return updatedAt ? QStringLiteral("Diperbarui ") +
+                           QLocale(QLocale::Indonesian, QLocale::Indonesia)
+                               .toString(*updatedAt, QStringLiteral("d MMM yyyy HH:mm"))
                      : QString();
 }
 
@@ -65,7 +81,7 @@ ExportTable participantsTable(const QList<WindowsParticipant>& participants) {
             ExportCell::percent(participant.attendancePercent),
             ExportCell::orDash(participant.grade),
             ExportCell::rating(participant.performanceRating),
-            ExportCell::orDash(participant.attendanceDate),
+            ExportCell::date(participant.attendanceDate),
             ExportCell::plain(timeOrNone(participant.checkInTime)),
             ExportCell::orDash(participant.checkInStatus),
             ExportCell::plain(timeOrNone(participant.checkOutTime)),
@@ -86,7 +102,7 @@ ExportTable logbooksTable(const QList<WindowsLogbook>& logbooks) {
     table.rows.reserve(logbooks.size());
     for (const WindowsLogbook& logbook : logbooks) {
         table.rows.append({
-            ExportCell::orDash(logbook.date),
+            ExportCell::date(logbook.date),
             ExportCell::orDash(logbook.participant),
             ExportCell::orDash(logbook.title),
             ExportCell::orDash(logbook.summary),

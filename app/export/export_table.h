@@ -14,11 +14,12 @@
 // One cell of an exported list. `text` is what the page shows (and what CSV, PDF and print
 // write); a numeric cell also carries the number a spreadsheet gets, with how to show it.
 struct ExportCell {
-    enum class Kind { text, integer, decimal, percent, rating };
+    enum class Kind { text, integer, decimal, percent, rating, date };
 
     QString text;
     Kind kind = Kind::text;
-    // The spreadsheet's value: the percent as a share (85% is 0.85), the rest as they are.
+    // The spreadsheet's value: the percent as a share (85% is 0.85), a date as the days since
+    // 30 December 1899 (the spreadsheets' serial date), the rest as they are.
     double number = 0;
 
     static ExportCell plain(const QString& text);
@@ -32,6 +33,10 @@ struct ExportCell {
     static ExportCell rating(double rating);
     // Any other number, shown in `text` as the server wrote it.
     static ExportCell decimal(const QString& text, double number);
+    // A day as the server wrote it: a date cell when it is an ISO 8601 date ("2026-12-01"),
+    // otherwise the text as orDash gives it.
+    static ExportCell date(const QString& text);
+    static ExportCell date(const std::optional<QString>& text);
 
     friend bool operator==(const ExportCell&, const ExportCell&) = default;
 };
@@ -48,7 +53,8 @@ struct ExportTable {
     QStringList columns;
     QList<QList<ExportCell>> rows;
 
-    // "Diperbarui HH:mm", or empty without a time.
+    // "Diperbarui 17 Des 2026 09:05" (the day and the time of the data), or empty without a
+    // time.
     QString updatedText() const;
 };
 

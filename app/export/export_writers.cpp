@@ -5,13 +5,24 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
+
+namespace {
+
+std::optional<QString> writeAll(QFile& file, const QByteArray& bytes) {
+    if (file.write(bytes) != bytes.size()) {
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<QString> writeAtomically(const QString& path,
                                        const std::function<std::optional<QString>(QFile&)>& write) {
@@ -24,24 +35,15 @@ std::optional<QString> writeAtomically(const QString& path,
     if (std::optional<QString> failure = write(temporary)) {
         return failure;
     }
-    if (temporary.isOpen()) {
-        if (!temporary.flush()) {
-            return temporary.errorString();
-        }
-        temporary.close();
+    if (!temporary.isOpen() || !temporary.flush()) {
+        return temporary.errorString();
     }
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
-    // What was written reaches the disk before the name points at it.
-    const int descriptor = ::open(temporaryName.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    // What was written reaches the disk before the name points at it; synced through the
+    // descriptor still open, not by opening the name again.
+    if (::fsync(temporary.handle()) != 0) {
         return qt_error_string(errno);
     }
-    const bool synced = ::fsync(descriptor) == 0;
-    const int syncError = errno;
-    ::close(descriptor);
-    if (!synced) {
-        return qt_error_string(syncError);
-    }
+    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath())) != 0) {
         return qt_error_string(errno);
     }
@@ -49,40 +51,31 @@ std::optional<QString> writeAtomically(const QString& path,
     return std::nullopt;
 }
 
-namespace {
-
-QByteArray csvBytes(const ExportTable& table) {
-    QString text;
-    const auto appendRow = [&text](const QList<ExportCell>& cells) {
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (i > 0) {
-                text += QLatin1Char(',');
-            }
-            text += csvField(cells.at(i));
+std::optional<QString>
+writeWorkbookInto(QFile& file, const std::function<std::optional<QString>(const QString&)>& make) {
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        return folder.errorString();
+    }
+    const QString workbookPath = folder.filePath(QStringLiteral("export.xlsx"));
+    if (std::optional<QString> failure = make(workbookPath)) {
+        return failure;
+    }
+    QFile workbook(workbookPath);
+    if (!workbook.open(QIODevice::ReadOnly)) {
+        return workbook.errorString();
+    }
+    while (!workbook.atEnd()) {
+        const QByteArray chunk = workbook.read(1 << 20);
+        if (chunk.isEmpty() && workbook.error() != QFileDevice::NoError) {
+            return workbook.errorString();
         }
-        text += QStringLiteral("\r\n");
-    };
-    QList<ExportCell> heading;
-    heading.reserve(table.columns.size());
-    for (const QString& column : table.columns) {
-        heading.append(ExportCell::plain(column));
-    }
-    appendRow(heading);
-    for (const QList<ExportCell>& row : table.rows) {
-        appendRow(row);
-    }
-    // The byte-order mark tells spreadsheet programs the text is UTF-8, so accents survive.
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
-}
-
-std::optional<QString> writeAll(QFile& file, const QByteArray& bytes) {
-    if (file.write(bytes) != bytes.size()) {
-        return file.errorString();
+        if (std::optional<QString> failure = writeAll(file, chunk)) {
+            return failure;
+        }
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<ExportFormat> exportFormatForPath(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -134,29 +127,57 @@ bool looksLikeFormula(const QString& text) {
     return false;
 }
 
-QString csvField(const ExportCell& cell) {
+QString csvField(const ExportCell& cell, QChar separator) {
     QString field = cell.text;
-    if (cell.kind == ExportCell::Kind::text && looksLikeFormula(field)) {
+    if (cell.kind != ExportCell::Kind::text) {
+        // The number as the spreadsheet of that separator reads one.
+        if (separator == QLatin1Char(';')) {
+            field.replace(QLatin1Char('.'), QLatin1Char(','));
+        }
+        return field;
+    }
+    if (looksLikeFormula(field)) {
         field.prepend(QLatin1Char('\''));
     }
-    if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) ||
-        field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
-        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        field = QLatin1Char('"') + field + QLatin1Char('"');
+    field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
+}
+
+QByteArray csvDocument(const ExportTable& table, QChar separator) {
+    QString text;
+    const auto appendRow = [&text, separator](const QList<ExportCell>& cells) {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                text += separator;
+            }
+            text += csvField(cells.at(i), separator);
+        }
+        text += QStringLiteral("\r\n");
+    };
+    QList<ExportCell> heading;
+    heading.reserve(table.columns.size());
+    for (const QString& column : table.columns) {
+        heading.append(ExportCell::plain(column));
     }
-    return field;
+    appendRow(heading);
+    for (const QList<ExportCell>& row : table.rows) {
+        appendRow(row);
+    }
+    // The byte-order mark tells spreadsheet programs the text is UTF-8, so accents survive.
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 std::optional<QString> writeExport(const ExportTable& table, ExportFormat format,
                                    const QString& path, const PrintStamp& stamp) {
     switch (format) {
     case ExportFormat::csv:
-        return writeAtomically(path,
-                               [&table](QFile& file) { return writeAll(file, csvBytes(table)); });
+        return writeAtomically(path, [&table](QFile& file) {
+            return writeAll(file, csvDocument(table, csvSeparator()));
+        });
     case ExportFormat::xlsx:
         return writeAtomically(path, [&table](QFile& file) {
-            file.close();
-            return writeXlsxFile(table, file.fileName());
+            return writeWorkbookInto(
+                file, [&table](const QString& workbook) { return writeXlsxFile(table, workbook); });
         });
     case ExportFormat::pdf:
         return writeAtomically(path, [&table, &stamp](QFile& file) -> std::optional<QString> {

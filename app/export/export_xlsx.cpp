@@ -69,6 +69,9 @@ std::optional<QString> writeXlsxFile(const ExportTable& table, const QString& pa
     format_set_num_format(percentFormat, "0%");
     lxw_format* ratingFormat = workbook_add_format(workbook);
     format_set_num_format(ratingFormat, "0.0");
+    // A day reads as the page writes it.
+    lxw_format* dateFormat = workbook_add_format(workbook);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
 
     const auto formatOf = [&](ExportCell::Kind kind) -> lxw_format* {
         switch (kind) {
@@ -78,6 +81,8 @@ std::optional<QString> writeXlsxFile(const ExportTable& table, const QString& pa
             return percentFormat;
         case ExportCell::Kind::rating:
             return ratingFormat;
+        case ExportCell::Kind::date:
+            return dateFormat;
         case ExportCell::Kind::decimal:
         case ExportCell::Kind::text:
             return nullptr;

@@ -13,9 +13,10 @@ std::optional<QString> writeRecap(const Recap& recap, ExportFormat format, const
     switch (format) {
     case ExportFormat::xlsx:
         return writeAtomically(path, [&](QFile& file) -> std::optional<QString> {
-            file.close();
             if (std::optional<QString> failure =
-                    writeRecapXlsxFile(recap, file.fileName(), progress)) {
+                    writeWorkbookInto(file, [&](const QString& workbook) {
+                        return writeRecapXlsxFile(recap, workbook, progress);
+                    })) {
                 return failure;
             }
             return stopped();

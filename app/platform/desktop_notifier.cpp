@@ -39,13 +39,53 @@ void DesktopNotifier::notify(const QString& title, const QString& body) {
         unavailable(QStringLiteral("no session bus"));
         return;
     }
+    if (!bodyMarkup_) {
+        waiting_.append({title, body});
+        askCapabilities();
+        return;
+    }
+    send(title, body);
+}
+
+void DesktopNotifier::askCapabilities() {
+    if (askingCapabilities_) {
+        return;
+    }
+    askingCapabilities_ = true;
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(notificationsService, notificationsPath,
+                                       notificationsInterface, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QStringList> reply = *finished;
+                // A service that does not answer is asked nothing more: its body is plain.
+                bodyMarkup_ =
+                    !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
+                askingCapabilities_ = false;
+                const QList<std::pair<QString, QString>> waiting = std::exchange(waiting_, {});
+                for (const auto& [title, body] : waiting) {
+                    send(title, body);
+                }
+            });
+}
+
+void DesktopNotifier::send(const QString& title, const QString& body) {
+    QString shownBody = body;
+    if (*bodyMarkup_) {
+        // The service reads the body as markup: "&", "<" and ">" are shown, not read.
+        shownBody.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+        shownBody.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+        shownBody.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         notificationsService, notificationsPath, notificationsInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
     // "default" is the action of a click on the notification itself.
     const QStringList actions{QStringLiteral("default"), QStringLiteral("Buka")};
-    call << QStringLiteral("Kestrel") << uint(0) << desktopEntry << title << body << actions
+    call << QStringLiteral("Kestrel") << uint(0) << desktopEntry << title << shownBody << actions
          << hints << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

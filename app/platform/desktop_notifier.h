@@ -2,8 +2,12 @@
 
 #include "platform/output_module.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
+
+#include <optional>
+#include <utility>
 
 #ifndef Q_OS_MACOS
 #include <QDBusConnection>
@@ -25,6 +29,9 @@ public:
 #endif
     ~DesktopNotifier() override;
 
+    // The texts are shown as they are: where the desktop's notification service reads markup
+    // in the body, the body is escaped for it (its capabilities are asked once, before the
+    // first notification).
     void notify(const QString& title, const QString& body) override;
     void setBadgeCount(qint64 count) override;
 
@@ -35,8 +42,16 @@ private slots:
 
 private:
     void unavailable(const QString& why);
+    // Asks the service what it can do, then shows what waited for the answer.
+    void askCapabilities();
+    void send(const QString& title, const QString& body);
 
     QDBusConnection bus_;
+    // Whether the service renders markup in the body; unknown until it answered.
+    std::optional<bool> bodyMarkup_;
+    bool askingCapabilities_ = false;
+    // The notifications that wait for the service's capabilities.
+    QList<std::pair<QString, QString>> waiting_;
     // The notifications this notifier showed that are still on screen.
     QSet<uint> shown_;
     bool toldUnavailable_ = false;

@@ -56,6 +56,8 @@ public:
     // accents), the most used first and otherwise in the bank's order.
     QList<qsizetype> ranked(const QString& query) const;
 
+    // Whether a comment reads as `text` (ignoring case, accents and surrounding blanks).
+    bool contains(const QString& text) const { return indexOf(text) >= 0; }
     // Adds `text` (trimmed) at the front; false when it is empty or already in the bank.
     bool add(const QString& text);
     // Counts one more insertion of the comment at `index`.

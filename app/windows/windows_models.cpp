@@ -1,6 +1,7 @@
 #include "windows/windows_models.h"
 
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -385,11 +386,109 @@ QString readableStatus(const QString& text) {
     return readable;
 }
 
+namespace {
+
+// The letters of a title or degree in lower case, without its dots ("M.Kom." gives "mkom").
+QString titleKey(QStringView part) {
+    QString key;
+    for (const QChar c : part) {
+        if (c.isLetter()) {
+            key += c.toLower();
+        }
+    }
+    return key;
+}
+
+// Titles written before a name, alone or run together ("Prof.Dr."): professor, doctor,
+// the engineer's "Ir.", the physician's "dr." and "drg.", the nurse's "Ns.", the
+// pharmacist's "apt.", and the honorifics "H.", "Hj." and "K.H.".
+bool isTitleBeforeName(QStringView part) {
+    static const QSet<QString> titles{
+        QStringLiteral("prof"), QStringLiteral("dr"),  QStringLiteral("drs"), QStringLiteral("dra"),
+        QStringLiteral("ir"),   QStringLiteral("drg"), QStringLiteral("ns"),  QStringLiteral("apt"),
+        QStringLiteral("h"),    QStringLiteral("hj"),  QStringLiteral("kh"),
+    };
+    const QList<QStringView> pieces = part.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) {
+        return false;
+    }
+    // "K.H." is one title in two pieces.
+    if (titleKey(part) == u"kh") {
+        return true;
+    }
+    return std::all_of(pieces.cbegin(), pieces.cend(),
+                       [](QStringView piece) { return titles.contains(titleKey(piece)); });
+}
+
+// Degrees written after a name: the bachelor's, master's and doctor's degrees of Indonesian
+// universities (S.Pd., S.Kom., M.T., M.Kom., Ph.D. …), the diplomas (A.Md.), the specialist's
+// (Sp.A.) and the professional ones (Ak., CPA). A part with a dot in it that reads like one
+// (one to three letters, a dot, a letter) counts too. Without dots only a known degree in
+// capitals counts ("ST", "MM", "SKom"), so that a family name such as "Ma" stays.
+bool isDegreeAfterName(QStringView part) {
+    static const QSet<QString> degrees{
+        QStringLiteral("spd"),  QStringLiteral("skom"),   QStringLiteral("st"),
+        QStringLiteral("se"),   QStringLiteral("sh"),     QStringLiteral("ssi"),
+        QStringLiteral("ssos"), QStringLiteral("sag"),    QStringLiteral("spsi"),
+        QStringLiteral("sked"), QStringLiteral("sfarm"),  QStringLiteral("skep"),
+        QStringLiteral("sgz"),  QStringLiteral("sip"),    QStringLiteral("sikom"),
+        QStringLiteral("shum"), QStringLiteral("ssn"),    QStringLiteral("sds"),
+        QStringLiteral("stp"),  QStringLiteral("spt"),    QStringLiteral("sst"),
+        QStringLiteral("str"),  QStringLiteral("ss"),     QStringLiteral("spdi"),
+        QStringLiteral("amd"),  QStringLiteral("amdkom"), QStringLiteral("amdkep"),
+        QStringLiteral("mt"),   QStringLiteral("mkom"),   QStringLiteral("mpd"),
+        QStringLiteral("msi"),  QStringLiteral("mm"),     QStringLiteral("msc"),
+        QStringLiteral("meng"), QStringLiteral("ma"),     QStringLiteral("mh"),
+        QStringLiteral("me"),   QStringLiteral("mkes"),   QStringLiteral("mhum"),
+        QStringLiteral("mag"),  QStringLiteral("mpsi"),   QStringLiteral("mak"),
+        QStringLiteral("mba"),  QStringLiteral("mfarm"),  QStringLiteral("mkep"),
+        QStringLiteral("mars"), QStringLiteral("mpdi"),   QStringLiteral("phd"),
+        QStringLiteral("lc"),   QStringLiteral("bsc"),    QStringLiteral("ba"),
+        QStringLiteral("beng"), QStringLiteral("ak"),     QStringLiteral("cpa"),
+        QStringLiteral("ca"),   QStringLiteral("apt"),
+    };
+    const QString key = titleKey(part);
+    if (key.isEmpty()) {
+        return false;
+    }
+    if (part.contains(u'.')) {
+        if (degrees.contains(key)) {
+            return true;
+        }
+        // One to three letters, a dot, and a letter: "S.Tr.Kom", "Sp.PD", "M.Si.Han".
+        qsizetype letters = 0;
+        while (letters < part.size() && part.at(letters).isLetter()) {
+            ++letters;
+        }
+        return letters >= 1 && letters <= 3 && letters + 1 < part.size() &&
+               part.at(letters) == u'.' && part.at(letters + 1).isLetter();
+    }
+    const auto capitals =
+        std::count_if(part.cbegin(), part.cend(), [](QChar c) { return c.isUpper(); });
+    return capitals >= 2 && degrees.contains(key);
+}
+
+} // namespace
+
 QString initialsFor(const QString& name) {
     const QString simplified = name.simplified();
-    const QList<QStringView> parts = QStringView(simplified).split(u' ', Qt::SkipEmptyParts);
+    QList<QStringView> parts = QStringView(simplified).split(u' ', Qt::SkipEmptyParts);
     if (parts.isEmpty()) {
         return QStringLiteral("?");
+    }
+    // The name without its titles: what follows the first comma is degrees, then titles
+    // before it and degrees after it are left out, one part always staying.
+    const qsizetype comma = simplified.indexOf(u',');
+    QList<QStringView> named =
+        comma > 0 ? QStringView(simplified).left(comma).split(u' ', Qt::SkipEmptyParts) : parts;
+    while (named.size() > 1 && isTitleBeforeName(named.first())) {
+        named.removeFirst();
+    }
+    while (named.size() > 1 && isDegreeAfterName(named.last())) {
+        named.removeLast();
+    }
+    if (!named.isEmpty()) {
+        parts = named;
     }
     QString initials = firstCharacter(parts.first()).toString().toUpper();
     if (parts.size() > 1) {

@@ -127,5 +127,7 @@ QList<WindowsEvidenceFile> readWindowsEvidenceFiles(const Json& value, const QSt
 QString readableStatus(const QString& text);
 
 // One or two upper-case initials of a name for the avatar fallback ("budi santoso" gives BS,
-// "siti nur aisyah" SA); "?" for a blank name.
+// "siti nur aisyah" SA); "?" for a blank name. Academic and professional titles before the
+// name and degrees after it are not part of it: "Dr. Retno Wulandari, M.Kom." gives RW,
+// "Siti Rahmawati, M.T." SR, "Prof. Ir. H. Budi Santoso" BS.
 QString initialsFor(const QString& name);

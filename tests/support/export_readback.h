@@ -10,6 +10,9 @@
 
 // The member `name` of the zip archive at `path`, empty when it is not there.
 QByteArray zipMember(const QString& path, const QString& name);
+inline QByteArray zipMember(const QString& path, const char* name) {
+    return zipMember(path, QString::fromUtf8(name));
+}
 
 // One cell of a sheet: its text (an inline or shared string, or a number's digits), whether
 // it is a number, whether it holds a formula, and its style's index.

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
@@ -140,4 +141,24 @@ QString gradeLabel(const QString& code) {
 
 QString ratingText(double rating) {
     return QString::number(rating, 'f', 1);
+}
+
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty()) {
+        return text;
+    }
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+}
+
+QString noSearchResultTitle(const QString& search) {
+    constexpr qsizetype longest = 60;
+    QString shown = search.simplified();
+    if (shown.size() > longest) {
+        shown = shown.left(longest - 1).trimmed() + QStringLiteral("…");
+    }
+    return QStringLiteral("Tidak ada hasil untuk “") + shown + QStringLiteral("”");
+}
+
+QString noSearchResultMessage() {
+    return QStringLiteral("Coba kata kunci lain atau periksa ejaannya.");
 }

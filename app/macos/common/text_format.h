@@ -44,5 +44,16 @@ QString dayMonthClock(const QDateTime& moment);
 
 QString gradeLabel(const QString& code);
 
+// The empty state of a list whose search finds nothing: "Tidak ada hasil untuk “budi”" (the
+// search text trimmed, a long one cut with an ellipsis) over "Coba kata kunci lain atau
+// periksa ejaannya.".
+QString noSearchResultTitle(const QString& search);
+QString noSearchResultMessage();
+
+// A tooltip that shows `text` exactly as it reads. Qt takes a tooltip that looks like markup
+// for rich text, so outside text (a file's name, a logbook's title) goes in as an escaped
+// paragraph that keeps its blanks and lines: "<b>x</b>" shows as those characters.
+QString plainToolTip(const QString& text);
+
 // A rating with one decimal: "4.5", "4.0".
 QString ratingText(double rating);

@@ -79,6 +79,7 @@ void NetworkAvatar::setPhotoUrl(std::optional<QString> photoUrl) {
     photo_ = QImage();
     failed_ = false;
     requested_ = false;
+    loading_ = false;
     if (hasAddress()) {
         if (const auto cached = ImageLoader::instance().cached(QUrl(photoUrl_->trimmed()))) {
             photo_ = *cached;
@@ -116,14 +117,22 @@ void NetworkAvatar::showEvent(QShowEvent* event) {
     }
 }
 
+void NetworkAvatar::retryPhoto() {
+    if (failed_ && !loading_ && hasAddress()) {
+        startLoad();
+    }
+}
+
 void NetworkAvatar::startLoad() {
     requested_ = true;
+    loading_ = true;
     const quint64 generation = generation_;
     ImageLoader::instance().load(QUrl(photoUrl_->trimmed()), this,
                                  [this, generation](const QImage& image, const QString&) {
                                      if (generation != generation_) {
                                          return;
                                      }
+                                     loading_ = false;
                                      photo_ = image;
                                      failed_ = image.isNull();
                                      update();

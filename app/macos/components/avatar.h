@@ -29,6 +29,10 @@ public:
     NetworkAvatar(const QString& name, std::optional<QString> photoUrl, qreal radius,
                   QWidget* parent = nullptr);
 
+    // Loads the photo again when it could not be loaded before (the connection is back);
+    // the initials stay until it arrives. Does nothing while it loads or once it is shown.
+    void retryPhoto();
+
     QString name() const { return name_; }
     std::optional<QString> photoUrl() const { return photoUrl_; }
     qreal radius() const { return radius_; }
@@ -63,6 +67,7 @@ private:
     QImage photo_;
     bool failed_ = false;
     bool requested_ = false;
+    bool loading_ = false;
     quint64 generation_ = 0;
 };
 

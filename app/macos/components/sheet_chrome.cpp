@@ -23,7 +23,7 @@ SheetHeader::SheetHeader(const QString& title, std::function<void()> onClose, QW
     const TextStyle style = titleStyle(nullptr, 15);
     title_ = new ElidedLabel(title, style.font, 1, textPrimary);
     title_->setLineHeight(style.lineHeight);
-    title_->setToolTip(title);
+    title_->setToolTip(plainToolTip(title));
     title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     closeButton_ = new IconButton(Icon::close, QStringLiteral("Tutup"), std::move(onClose));
     closeButton_->setSizes(26, 13);
@@ -37,7 +37,7 @@ QString SheetHeader::title() const {
 
 void SheetHeader::setTitle(const QString& title) {
     title_->setPlainText(title);
-    title_->setToolTip(title);
+    title_->setToolTip(plainToolTip(title));
 }
 
 void SheetHeader::addAccessory(QWidget* widget) {

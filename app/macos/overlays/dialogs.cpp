@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPromise>
+#include <QScrollArea>
 #include <qcoro/qcorofuture.h>
 
 void paintPanelSurface(QWidget* panel, qreal radius) {
@@ -47,6 +48,7 @@ public:
         layout->addSpacing(12);
 
         auto* titleLabel = new QLabel(title, this);
+        titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setFont(uiFont(14, QFont::Bold));
         titleLabel->setAlignment(Qt::AlignHCenter);
         titleLabel->setWordWrap(true);
@@ -54,6 +56,7 @@ public:
         layout->addSpacing(8);
 
         auto* messageLabel = new QLabel(message, this);
+        messageLabel->setTextFormat(Qt::PlainText);
         messageLabel->setObjectName(QStringLiteral("alertMessage"));
         messageLabel->setFont(uiFont(12));
         messageLabel->setAlignment(Qt::AlignHCenter);
@@ -74,9 +77,20 @@ public:
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons_->addWidget(button);
         // As in the platform's alerts, the rightmost button answers Return.
-        defaultButton_ = button;
+        if (!stacked_) {
+            defaultButton_ = button;
+        }
         return button;
     }
+
+    // Three answers do not fit side by side: they stand one above the other, in the order
+    // added, and the first answers Return, as in the platform's alerts with long answers.
+    void stackButtons() {
+        stacked_ = true;
+        buttons_->setDirection(QBoxLayout::TopToBottom);
+        buttons_->setSpacing(8);
+    }
+    void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
@@ -96,6 +110,7 @@ protected:
 private:
     QHBoxLayout* buttons_ = nullptr;
     QPushButton* defaultButton_ = nullptr;
+    bool stacked_ = false;
 };
 
 ModalOverlay::Options alertOptions() {
@@ -105,17 +120,26 @@ ModalOverlay::Options alertOptions() {
     return options;
 }
 
-// A key cap: fixed width 72 on surfaceAlt with a hairline border, corners 5, the keys centred
-// in Menlo 11.
+// A key cap: at least 72 wide on surfaceAlt with a hairline border, corners 5, the keys
+// centred in Menlo 11. Every cap of the sheet has the width of the widest one, so that the
+// descriptions line up.
 class KeyCap : public QLabel {
 public:
-    KeyCap(const QString& keys, QWidget* parent) : QLabel(keys, parent) {
+    static QFont capFont() {
         QFont font(QStringLiteral("Menlo"));
         font.setStyleHint(QFont::Monospace);
         font.setPixelSize(11);
-        setFont(font);
+        return font;
+    }
+    static int widthFor(const QString& keys) {
+        return std::max(72, QFontMetrics(capFont()).horizontalAdvance(keys) + 14);
+    }
+
+    KeyCap(const QString& keys, int width, QWidget* parent) : QLabel(keys, parent) {
+        setFont(capFont());
+        setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
-        setFixedWidth(72);
+        setFixedWidth(width);
         setMinimumHeight(22);
     }
 
@@ -131,34 +155,71 @@ protected:
     }
 };
 
-// The shortcut sheet's panel: header, then one row per shortcut, 10 apart.
+// The shortcut sheet's panel: header, then one row per shortcut, 10 apart, under the headings
+// of the views they belong to; the rows scroll when the window is too low for all of them.
 class ShortcutSheet : public QWidget {
 public:
-    explicit ShortcutSheet(std::function<void()> onClose) {
+    ShortcutSheet(const QList<ShortcutHelpRow>& shortcuts, std::function<void()> onClose) {
         setMaximumWidth(430);
         setAccessibleName(QStringLiteral("Shortcut Keyboard"));
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 18);
+        layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(
-            new SheetHeader(QStringLiteral("Shortcut Keyboard"), std::move(onClose), this));
-        auto* rows = new QVBoxLayout();
-        rows->setContentsMargins(20, 16, 20, 0);
+        header_ = new SheetHeader(QStringLiteral("Shortcut Keyboard"), std::move(onClose), this);
+        layout->addWidget(header_);
+
+        int capWidth = 0;
+        for (const ShortcutHelpRow& row : shortcuts) {
+            capWidth = std::max(capWidth, KeyCap::widthFor(row.keys));
+        }
+        rows_ = new QWidget;
+        auto* rows = new QVBoxLayout(rows_);
+        rows->setContentsMargins(20, 16, 20, 18);
         rows->setSpacing(10);
-        for (const auto& [keys, description] : keyboardShortcutRows()) {
+        for (const ShortcutHelpRow& shortcut : shortcuts) {
+            if (shortcut.keys.isEmpty()) {
+                rows->addSpacing(6);
+                rows->addWidget(new FieldHeading(shortcut.description));
+                continue;
+            }
             auto* row = new QHBoxLayout();
             row->setSpacing(12);
-            row->addWidget(new KeyCap(keys, this));
-            auto* text = new QLabel(description, this);
+            auto* cap = new KeyCap(shortcut.keys, capWidth, rows_);
+            row->addWidget(cap);
+            auto* text = new QLabel(shortcut.description, rows_);
+            text->setTextFormat(Qt::PlainText);
             text->setFont(uiFont(13));
+            text->setWordWrap(true);
+            // Read as one line: the keys, then what they do.
+            cap->setAccessibleName(shortcut.keys + QStringLiteral(": ") + shortcut.description);
             row->addWidget(text, 1);
             rows->addLayout(row);
         }
-        layout->addLayout(rows);
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->viewport()->setAutoFillBackground(false);
+        scroll_->setWidget(rows_);
+        rows_->setAutoFillBackground(false);
+        layout->addWidget(scroll_, 1);
+    }
+
+    // As high as every row, up to what the window leaves it; the rows scroll beyond that.
+    QSize sizeHint() const override {
+        const int width = maximumWidth();
+        const int rowsHeight =
+            rows_->hasHeightForWidth() ? rows_->heightForWidth(width) : rows_->sizeHint().height();
+        return {width, header_->sizeHint().height() + rowsHeight};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override { paintPanelSurface(this, 11); }
+
+private:
+    SheetHeader* header_ = nullptr;
+    QWidget* rows_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 // The panel of a long task: a spinner and what is going on.
@@ -181,23 +242,16 @@ protected:
 
 } // namespace
 
-QList<std::pair<QString, QString>> keyboardShortcutRows() {
-    return {
-        {QStringLiteral("⌘R"), QStringLiteral("Muat ulang data")},
-        {QStringLiteral("⌘F"), QStringLiteral("Fokus pencarian")},
-        {QStringLiteral("⌘1…⌘5"), QStringLiteral("Pindah halaman")},
-        {QStringLiteral("⌘⌃S"), QStringLiteral("Tampilkan/sembunyikan sidebar")},
-        {QStringLiteral("⌘/"), QStringLiteral("Tampilkan shortcut")},
-        {QStringLiteral("Esc"), QStringLiteral("Tutup sheet atau viewer")},
-    };
+ShortcutHelpRow dismissShortcutRow() {
+    return {QStringLiteral("Esc"), QStringLiteral("Tutup sheet atau viewer")};
 }
 
 QCoro::Task<void> showAbout(QWidget* context) {
-    auto* panel = new AlertPanel(64, QStringLiteral("Kestrel"),
-                                 QStringLiteral("Versi 1.0.6 (build 11)\n"
-                                                "macOS universal — Intel & Apple silicon\n\n"
-                                                "Monitoring aktivitas peserta magang dan penilaian "
-                                                "logbook pekerjaan."));
+    auto* panel =
+        new AlertPanel(64, QStringLiteral("Kestrel"),
+                       QStringLiteral("Versi 1.0.6 (build 11)\n") + platformDescription() +
+                           QStringLiteral("\n\nMonitoring aktivitas peserta magang dan "
+                                          "penilaian logbook pekerjaan."));
     QPushButton* close = panel->addButton(QStringLiteral("Tutup"), QColor::fromRgba(0xFF1B5FEEu));
     QPointer<ModalOverlay> overlay = ModalOverlay::open(context, panel, alertOptions());
     QObject::connect(close, &QPushButton::clicked, overlay, [overlay] { overlay->finish(); });
@@ -234,12 +288,41 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype dr
     co_return std::optional<bool>(answer.toBool());
 }
 
-QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context) {
+QCoro::Task<UnsavedInputAnswer> showUnsavedReviewAlert(QWidget* context, bool offerDraft) {
     const QString title = QStringLiteral("Penilaian belum disimpan");
-    const QString message = QStringLiteral("Perubahan pada logbook ini akan hilang.");
-    const QString confirm = QStringLiteral("Buang perubahan");
-    const bool discard = co_await showDestructiveQuestion(context, title, message, confirm);
-    co_return discard;
+    if (!offerDraft) {
+        const QString message = QStringLiteral("Perubahan pada logbook ini akan hilang.");
+        const QString confirm = QStringLiteral("Buang perubahan");
+        const bool discard = co_await showDestructiveQuestion(context, title, message, confirm);
+        co_return discard ? UnsavedInputAnswer::discard : UnsavedInputAnswer::stay;
+    }
+    if (!context) {
+        co_return UnsavedInputAnswer::stay;
+    }
+    auto* panel = new AlertPanel(
+        56, title,
+        QStringLiteral("Simpan sebagai draf untuk melanjutkan penilaian ini nanti, atau buang "
+                       "perubahan pada logbook ini. Batal kembali ke penilaian."));
+    panel->stackButtons();
+    QPushButton* keep =
+        panel->addButton(QStringLiteral("Simpan sebagai draf"), QColor::fromRgba(0xFF1B5FEEu));
+    QPushButton* discard =
+        panel->addButton(QStringLiteral("Buang perubahan"), QColor::fromRgba(0xFFD70015u));
+    QPushButton* cancel = panel->addButton(QStringLiteral("Batal"), std::nullopt);
+    panel->setDefaultButton(keep);
+    QPointer<ModalOverlay> overlay = ModalOverlay::open(context, panel, alertOptions());
+    const auto answerWith = [overlay](UnsavedInputAnswer answer) {
+        return [overlay, answer] { overlay->finish(static_cast<int>(answer)); };
+    };
+    QObject::connect(keep, &QPushButton::clicked, overlay,
+                     answerWith(UnsavedInputAnswer::keepDraft));
+    QObject::connect(discard, &QPushButton::clicked, overlay,
+                     answerWith(UnsavedInputAnswer::discard));
+    QObject::connect(cancel, &QPushButton::clicked, overlay, answerWith(UnsavedInputAnswer::stay));
+    keep->setFocus();
+    const QVariant answer = co_await overlay->result();
+    co_return answer.isValid() ? static_cast<UnsavedInputAnswer>(answer.toInt())
+                               : UnsavedInputAnswer::stay;
 }
 
 QFuture<int> dialogResult(QDialog* dialog) {
@@ -302,9 +385,9 @@ ModalOverlay* showProgressPanel(QWidget* context, const QString& text) {
     return ModalOverlay::open(context, new ProgressPanel(text), options);
 }
 
-QCoro::Task<void> showKeyboardShortcuts(QWidget* context) {
+QCoro::Task<void> showKeyboardShortcuts(QWidget* context, QList<ShortcutHelpRow> rows) {
     auto overlayHolder = std::make_shared<QPointer<ModalOverlay>>();
-    auto* panel = new ShortcutSheet([overlayHolder] {
+    auto* panel = new ShortcutSheet(rows, [overlayHolder] {
         if (*overlayHolder) {
             (*overlayHolder)->finish();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "macos/common/key_names.h"
+
 #include <QFuture>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -10,8 +12,9 @@ class ModalOverlay;
 class QDialog;
 class QFileDialog;
 
-// The about dialog: the logo, "Kestrel", the version lines and "Tutup". Completes when it
-// closes. An outside click does not close it.
+// The about dialog: the logo, "Kestrel", the version, the platform it runs on (see
+// platformDescription), what Kestrel is for, and "Tutup". Completes when it closes. An outside
+// click does not close it.
 QCoro::Task<void> showAbout(QWidget* context);
 
 // The sign-out confirmation: true for "Keluar", false for "Batal", none when it was closed any
@@ -27,9 +30,22 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* context, qsizetype dr
 QCoro::Task<bool> showDestructiveQuestion(QWidget* context, const QString& title,
                                           const QString& message, const QString& confirmLabel);
 
-// Before a grade that was changed and not saved is lost: "Penilaian belum disimpan" with
-// "Batal" and "Buang perubahan" (see showDestructiveQuestion).
-QCoro::Task<bool> showUnsavedReviewAlert(QWidget* context);
+// The answers to a question before changed input is left.
+enum class UnsavedInputAnswer {
+    // "Batal", or the question went away: the input stays on screen.
+    stay,
+    // "Simpan sebagai draf": the view closes and the input waits as a draft.
+    keepDraft,
+    // "Buang perubahan": the view closes and the input is gone.
+    discard,
+};
+
+// Before a grade that was changed and not saved is left: "Penilaian belum disimpan". Where
+// the input is kept as a draft (`offerDraft`), "Simpan sebagai draf" (the default, Return),
+// "Buang perubahan" and "Batal" stacked, with a message saying what each does; otherwise
+// "Perubahan pada logbook ini akan hilang." with "Batal" and "Buang perubahan" (see
+// showDestructiveQuestion).
+QCoro::Task<UnsavedInputAnswer> showUnsavedReviewAlert(QWidget* context, bool offerDraft);
 
 // Resolves once with the result of a dialog opened without a nested event loop (open(), not
 // exec()); a dialog that goes away unanswered (its window closed) counts as rejected.
@@ -51,8 +67,11 @@ void paintPanelSurface(QWidget* panel, qreal radius);
 // runs; Esc does not close it. The caller finishes the returned overlay when the task ends.
 ModalOverlay* showProgressPanel(QWidget* context, const QString& text);
 
-// The sheet "Shortcut Keyboard" with its six rows of key caps. Completes when it closes.
-QCoro::Task<void> showKeyboardShortcuts(QWidget* context);
+// The sheet "Shortcut Keyboard": one key cap and description per row of `rows`, a row without
+// keys as the heading of the rows below it, scrolling when the window is too low for all.
+// Completes when it closes.
+QCoro::Task<void> showKeyboardShortcuts(QWidget* context, QList<ShortcutHelpRow> rows);
 
-// The texts of the shortcut sheet, in order: key cap, then what it does.
-QList<std::pair<QString, QString>> keyboardShortcutRows();
+// The row of the kit's standard dismissal of the topmost modal view: Esc, "Tutup sheet atau
+// viewer".
+ShortcutHelpRow dismissShortcutRow();

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,6 +23,39 @@
 
 namespace {
 constexpr int buttonMinimumWidth = 92;
+
+// The controls Tab may stop at inside `widget`, in the order of its layouts (the order they
+// stand on screen), then those of children outside any layout (a scroll area's content), in
+// the order made.
+void collectTabStops(QWidget* widget, QList<QWidget*>& stops);
+
+void collectLayoutTabStops(QLayout* layout, QList<QWidget*>& stops, QSet<QWidget*>& visited) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* child = item->widget()) {
+            visited.insert(child);
+            collectTabStops(child, stops);
+        } else if (QLayout* inner = item->layout()) {
+            collectLayoutTabStops(inner, stops, visited);
+        }
+    }
+}
+
+void collectTabStops(QWidget* widget, QList<QWidget*>& stops) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) {
+        stops.append(widget);
+    }
+    QSet<QWidget*> visited;
+    if (QLayout* layout = widget->layout()) {
+        collectLayoutTabStops(layout, stops, visited);
+    }
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && !visited.contains(child)) {
+            collectTabStops(child, stops);
+        }
+    }
+}
 constexpr int errorGap = 16;
 
 const QString& savingLabel() {
@@ -60,26 +94,29 @@ QCoro::Task<bool> EditingSheetState::submit() {
     error_.reset();
     emit changed();
 
-    // The sheet may close (its window too) while the request runs: what the failure text
-    // needs is taken now, and `self` tells whether there is still a state to update.
+    // The sheet may close (its window too) while the request runs: `self` tells whether there
+    // is still a state to update.
     const QPointer<EditingSheetState> self(this);
-    const QString failurePrefix = failurePrefix_;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         co_await send();
     } catch (...) {
-        failure = failureMessage(std::current_exception(), failurePrefix);
+        failure = std::current_exception();
     }
     if (!self) {
         co_return false;
     }
     if (failure) {
-        error_ = std::move(failure);
+        error_ = failureText(failure);
         saving_ = false;
         emit changed();
         co_return false;
     }
     co_return true;
+}
+
+QString EditingSheetState::failureText(std::exception_ptr failure) const {
+    return failureMessage(failure, failurePrefix_);
 }
 
 void EditingSheetState::endSaving() {
@@ -176,20 +213,23 @@ void EditingSheet::cancel() {
 
 QCoro::Task<void> EditingSheet::cancelWhenConfirmed() {
     const QPointer<EditingSheet> self(this);
-    const bool discard = co_await askToDiscard();
-    if (self && discard && !state_->saving()) {
-        inputDiscarded();
-        emit finishRequested(QVariant());
+    const UnsavedInputAnswer answer = co_await askBeforeLeaving();
+    if (!self || answer == UnsavedInputAnswer::stay || state_->saving()) {
+        co_return;
     }
+    if (answer == UnsavedInputAnswer::discard) {
+        inputDiscarded();
+    }
+    emit finishRequested(QVariant());
 }
 
-QCoro::Task<bool> EditingSheet::confirmDiscard() {
-    co_return true;
+QCoro::Task<UnsavedInputAnswer> EditingSheet::confirmLeave() {
+    co_return UnsavedInputAnswer::discard;
 }
 
-QCoro::Task<bool> EditingSheet::askToDiscard() {
+QCoro::Task<UnsavedInputAnswer> EditingSheet::askBeforeLeaving() {
     if (asking_) {
-        co_return false;
+        co_return UnsavedInputAnswer::stay;
     }
     const QPointer<EditingSheet> self(this);
     QPointer<QWidget> focus = QApplication::focusWidget();
@@ -197,9 +237,9 @@ QCoro::Task<bool> EditingSheet::askToDiscard() {
         focus = nullptr;
     }
     asking_ = true;
-    const bool discard = co_await confirmDiscard();
+    const UnsavedInputAnswer answer = co_await confirmLeave();
     if (!self) {
-        co_return false;
+        co_return UnsavedInputAnswer::stay;
     }
     asking_ = false;
     // The alert gave the keyboard to the sheet's overlay; it goes back into the sheet.
@@ -208,7 +248,7 @@ QCoro::Task<bool> EditingSheet::askToDiscard() {
     } else if (focusProxy() && focusProxy()->isVisible()) {
         focusProxy()->setFocus(Qt::OtherFocusReason);
     }
-    co_return discard;
+    co_return answer;
 }
 
 void EditingSheet::setTitle(const QString& title) {
@@ -235,6 +275,14 @@ void EditingSheet::refit(bool toTop) {
     }
 }
 
+void EditingSheet::orderTabStops() {
+    QList<QWidget*> stops;
+    collectTabStops(this, stops);
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        setTabOrder(stops.at(i - 1), stops.at(i));
+    }
+}
+
 bool EditingSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -255,6 +303,14 @@ void EditingSheet::render() {
     renderInputs();
 
     const bool saving = state_->saving();
+    // The buttons are about to be disabled: a button with the keyboard would hand it to
+    // whatever comes next in Tab's order; it goes to the form's first input instead, where it
+    // is useful once the save has ended (a failed one especially).
+    QWidget* focus = QApplication::focusWidget();
+    if (saving && focus && (actions_->isAncestorOf(focus) || focus == header_->closeButton()) &&
+        focusProxy()) {
+        focusProxy()->setFocus(Qt::OtherFocusReason);
+    }
     header_->closeButton()->setEnabled(!saving);
     cancelButton_->setEnabled(!saving);
     saveButton_->setEnabled(!saving);

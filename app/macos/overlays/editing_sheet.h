@@ -1,5 +1,7 @@
 #pragma once
 
+#include "macos/overlays/dialogs.h"
+
 #include <QMargins>
 #include <QObject>
 #include <QSize>
@@ -7,6 +9,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 class AccentButton;
@@ -63,6 +66,9 @@ protected:
     // Hands the inputs, as they are now, to the opener's save action. The action's task may
     // outlive the state (its window closed meanwhile).
     virtual QCoro::Task<void> send() = 0;
+    // The message under the form after the save action failed: requestErrorMessage's text
+    // for a failed request, the failure prefix and the failure's description otherwise.
+    virtual QString failureText(std::exception_ptr failure) const;
 
 private:
     QString failurePrefix_;
@@ -101,9 +107,9 @@ public:
     EditingSheetState* editingState() const { return state_; }
 
     // Closes the sheet with no result ("Batal", the close button and Esc); does nothing
-    // while saving. When input would be lost the sheet asks first, and stays when told to.
+    // while saving. When input would be left the sheet asks first, and stays when told to.
     void cancel();
-    // True while the sheet asks whether changed input may be lost.
+    // True while the sheet asks what becomes of changed input.
     bool isAsking() const { return asking_; }
 
     QSize sizeHint() const override;
@@ -123,22 +129,27 @@ protected:
     // Shows the sheet's own fields of the state again.
     virtual void renderInputs() {}
 
-    // Whether closing now would lose input the user changed; asked before the sheet closes
+    // Whether closing now would leave input the user changed; asked before the sheet closes
     // without saving.
     virtual bool hasUnsavedInput() const { return false; }
-    // Asks whether changed input may be lost; true to go on. The default never asks.
-    virtual QCoro::Task<bool> confirmDiscard();
+    // Asks what becomes of changed input: stay, keep it as a draft, or lose it. The default
+    // never asks and loses it.
+    virtual QCoro::Task<UnsavedInputAnswer> confirmLeave();
     // The user chose to lose the changed input; the sheet forgets whatever it kept of it.
     virtual void inputDiscarded() {}
-    // Asks through confirmDiscard() (one question at a time) and gives the keyboard back to
-    // where it was in the sheet; false when the answer was no, or the sheet went away.
-    QCoro::Task<bool> askToDiscard();
+    // Asks through confirmLeave() (one question at a time) and gives the keyboard back to
+    // where it was in the sheet; `stay` when the sheet went away meanwhile.
+    QCoro::Task<UnsavedInputAnswer> askBeforeLeaving();
 
     void setTitle(const QString& title);
     // Puts `action` into the bottom row, just before the primary button.
     void addAction(QPushButton* action);
     // Sizes the sheet again after its form changed, and scrolls the form to its top.
     void refit(bool toTop);
+    // Tab goes through the sheet's controls as they stand on screen, top to bottom and left
+    // to right within a row: the header's, the form's, then the buttons'. A sheet calls it
+    // again when it puts new controls into its form.
+    void orderTabStops();
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -5,11 +5,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QStyleHints>
 #include <QTimer>
 #include <qcoro/qcorofuture.h>
@@ -67,6 +69,55 @@ QAccessibleInterface* accessibleOverlay(const QString& className, QObject* objec
     return nullptr;
 }
 
+// Whether the binding that a shortcut event is sent to may act: the bindings of the topmost
+// modal view of the window the keyboard is in, and every binding while none is open. The
+// platform's Quit belongs to the application, not to a window, and always acts.
+bool shortcutMayAct(QObject* receiver) {
+    QList<const QWidget*> owners;
+    if (const auto* shortcut = qobject_cast<QShortcut*>(receiver)) {
+        if (const auto* owner = qobject_cast<const QWidget*>(shortcut->parent())) {
+            owners.append(owner);
+        }
+    } else if (const auto* action = qobject_cast<QAction*>(receiver)) {
+        if (action->menuRole() == QAction::QuitRole) {
+            return true;
+        }
+        for (const QObject* object : action->associatedObjects()) {
+            if (const auto* owner = qobject_cast<const QWidget*>(object)) {
+                owners.append(owner);
+            }
+        }
+    } else {
+        return true;
+    }
+    const QWidget* keyboard = QApplication::focusWidget();
+    if (!keyboard) {
+        keyboard = QApplication::activeWindow();
+    }
+    const ModalOverlay* top = keyboard ? ModalOverlay::topmost(keyboard) : nullptr;
+    if (!top) {
+        return true;
+    }
+    for (const QWidget* owner : owners) {
+        if (owner == top || top->isAncestorOf(owner)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Holds back the key bindings that lie behind a modal view (see shortcutMayAct). One for the
+// application, watching the shortcut events only.
+class ShortcutGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        return event->type() == QEvent::Shortcut && !shortcutMayAct(receiver);
+    }
+};
+
 // Whether Tab stops at `widget`: the platform decides whether Tab reaches every control or
 // only text fields and lists (macOS without full keyboard access).
 bool takesTabFocus(const QWidget* widget, const QWidget* within) {
@@ -82,11 +133,12 @@ bool takesTabFocus(const QWidget* widget, const QWidget* within) {
 ModalOverlay::ModalOverlay(QWidget* window, QWidget* anchor, QWidget* panel, const Options& options)
     : QWidget(window), window_(window), previousFocus_(window->window()->focusWidget()),
       panel_(panel), options_(options) {
-    static const bool accessible = [] {
+    static const bool installed = [] {
         QAccessible::installFactory(accessibleOverlay);
+        qApp->installEventFilter(new ShortcutGuard(qApp));
         return true;
     }();
-    Q_UNUSED(accessible);
+    Q_UNUSED(installed);
     for (QWidget* widget = anchor; widget && widget != window; widget = widget->parentWidget()) {
         openers_.append(widget);
     }
@@ -162,6 +214,11 @@ ModalOverlay* ModalOverlay::topmost(const QWidget* anchor) {
         }
     }
     return nullptr;
+}
+
+bool ModalOverlay::holdsKeys(const QWidget* widget) {
+    const ModalOverlay* top = topmost(widget);
+    return !top || top == widget || top->isAncestorOf(widget);
 }
 
 void ModalOverlay::closeAllOf(const QWidget* view) {

@@ -17,7 +17,9 @@
 // clicks while it is open, and no keyboard focus: Tab and Shift+Tab go round the controls of
 // the topmost overlay's panel, and focus moved behind it is taken back. Assistive technology
 // sees it as a modal dialog named by its panel (the sheet's or the alert's title). When it
-// closes, the keyboard goes back to where it was before it opened. Its result goes back to
+// closes, the keyboard goes back to where it was before it opened. While it is open only the
+// key bindings of its own panel act: the window's menu keys, and those of a sheet below, do
+// nothing (the platform's Quit excepted). Its result goes back to
 // the coroutine that opened it; there is no nested event loop. Closing the window or deleting
 // the overlay resolves the result as dismissed (a null QVariant).
 class ModalOverlay : public QWidget {
@@ -48,6 +50,9 @@ public:
     // widget inside it (then or since gone), and those opened from inside such an overlay. For
     // a view that goes away, so that nothing it opened outlives it.
     static void closeAllOf(const QWidget* view);
+    // Whether the keys of `widget` act now: no modal view lies over it in its window (it is
+    // inside the topmost one, or none is open).
+    static bool holdsKeys(const QWidget* widget);
 
     ~ModalOverlay() override;
 
@@ -58,6 +63,8 @@ public:
     QCoro::Task<QVariant> result();
     // Closes the overlay with `value`; later calls do nothing.
     void finish(const QVariant& value = {});
+    // Sizes and places the panel again, for a panel whose content changed its height.
+    void refitPanel() { layoutPanel(); }
     // While false (a sheet that is saving), Esc and outside clicks do not close the overlay.
     void setDismissible(bool dismissible) { dismissible_ = dismissible; }
     bool isDismissible() const { return dismissible_; }

@@ -99,7 +99,10 @@ QRectF PhotoCanvas::fittedRect() const {
         return {};
     }
     const QSizeF imageSize = QSizeF(image_.size()) / image_.devicePixelRatio();
-    const QSizeF fitted = imageSize.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    // A picture larger than the viewer is scaled down to fit; a smaller one keeps its own
+    // size rather than being blown up into a blur.
+    const bool fits = imageSize.width() <= width() && imageSize.height() <= height();
+    const QSizeF fitted = fits ? imageSize : imageSize.scaled(QSizeF(size()), Qt::KeepAspectRatio);
     QRectF area(QPointF(0, 0), fitted);
     area.moveCenter(QRectF(rect()).center());
     return area;

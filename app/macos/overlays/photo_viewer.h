@@ -13,9 +13,10 @@ class Spinner;
 // pannable, closed by its close button, an outside click or Esc. Returns at once.
 void showNetworkPhoto(QWidget* context, const QString& url);
 
-// An image scaled to fit entirely inside the view (aspect kept, centred), which the user can
-// zoom (wheel, pinch, double-click, + and -, 0 to fit again) and, once zoomed in, drag
-// around. The image never leaves the view further than its own edges allow.
+// An image centred in the view, scaled down to fit entirely inside when it is larger (aspect
+// kept) and at its own size when it is smaller, which the user can zoom (wheel, pinch,
+// double-click, + and -, 0 to fit again) and, once zoomed in, drag around. The image never leaves
+// the view further than its own edges allow.
 class PhotoCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
     void setImage(const QImage& image);
     QImage image() const { return image_; }
 
-    // 1 is the fitted size; up to maxZoom.
+    // 1 is the fitted size (the own size of a small image); up to maxZoom.
     qreal zoom() const { return zoom_; }
     // Zooms keeping the image point under `anchor` (view coordinates) in place.
     void setZoom(qreal zoom, QPointF anchor);

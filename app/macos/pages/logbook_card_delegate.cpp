@@ -111,7 +111,7 @@ void LogbookCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // place.
     const LogbookListModel::OutboxMark mark = view_->logbookModel()->outboxMark(row);
     const Tone tone = mark == LogbookListModel::OutboxMark::failed    ? Tone::error
-                      : mark == LogbookListModel::OutboxMark::pending ? Tone::warning
+                      : mark == LogbookListModel::OutboxMark::pending ? Tone::queued
                                                                       : statusTone(logbook.status);
     painter->setPen(Qt::NoPen);
     painter->setBrush(statusBadgeBackground(tone, w));

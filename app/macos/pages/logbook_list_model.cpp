@@ -1,5 +1,6 @@
 #include "macos/pages/logbook_list_model.h"
 
+#include "macos/common/text_format.h"
 #include "macos/style/card_style.h"
 
 #include <utility>
@@ -108,7 +109,7 @@ QVariant LogbookListModel::data(const QModelIndex& index, int role) const {
     case ReviewLabelRole:
         return reviewLabel(logbook.status);
     case Qt::ToolTipRole:
-        return logbook.title;
+        return plainToolTip(logbook.title);
     case EvidenceCountRole:
         return evidenceCountText(logbook.evidenceFiles.size());
     case StatusRole:

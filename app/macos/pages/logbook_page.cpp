@@ -1,5 +1,6 @@
 #include "macos/pages/logbook_page.h"
 
+#include "macos/common/text_format.h"
 #include "macos/components/components.h"
 #include "macos/components/filter_chip_row.h"
 #include "macos/pages/logbook_card_layout.h"
@@ -10,6 +11,13 @@
 #include <QVBoxLayout>
 
 #include <optional>
+
+namespace {
+
+const QString emptyTitle = QStringLiteral("Tidak ada logbook");
+const QString emptyMessage = QStringLiteral("Assignment peserta yang masuk akan tampil di sini.");
+
+} // namespace
 
 LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidget* parent)
     : QWidget(parent), model_(new LogbookListModel(this)), onReview_(std::move(onReview)) {
@@ -52,9 +60,7 @@ LogbookPage::LogbookPage(QList<WindowsLogbook> logbooks, Review onReview, QWidge
     view_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(view_, 1);
 
-    empty_ = new EmptyState(Icon::document, QStringLiteral("Tidak ada logbook"),
-                            QStringLiteral("Assignment peserta yang masuk akan tampil di sini."),
-                            false, this);
+    empty_ = new EmptyState(Icon::document, emptyTitle, emptyMessage, false, this);
     layout->addWidget(empty_, 1);
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -142,8 +148,20 @@ void LogbookPage::setLogbooks(QList<WindowsLogbook> logbooks) {
     }
 }
 
+void LogbookPage::setSearchText(const QString& search) {
+    if (search.trimmed() != search_) {
+        search_ = search.trimmed();
+        updateEmptyState();
+    }
+}
+
 void LogbookPage::updateEmptyState() {
     const bool empty = model_->logbooks().isEmpty();
+    if (empty && !search_.isEmpty()) {
+        empty_->setContent(Icon::search, noSearchResultTitle(search_), noSearchResultMessage());
+    } else if (empty) {
+        empty_->setContent(Icon::document, emptyTitle, emptyMessage);
+    }
     empty_->setVisible(empty);
     view_->setVisible(!empty);
 }

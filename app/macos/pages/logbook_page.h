@@ -41,6 +41,9 @@ public:
     // logbook in view stays in view when the new list still holds it; the same list again
     // changes nothing.
     void setLogbooks(QList<WindowsLogbook> logbooks);
+    // The search the list was narrowed by: while it finds nothing the page says so, naming
+    // it ("Tidak ada hasil untuk “…”").
+    void setSearchText(const QString& search);
 
     const QList<WindowsLogbook>& logbooks() const;
     LogbookListModel* model() const { return model_; }
@@ -72,4 +75,5 @@ private:
     TextLabel* progressText_;
     ProgressLine* progressLine_;
     LogbookCounts counts_;
+    QString search_;
 };

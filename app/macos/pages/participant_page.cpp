@@ -1,5 +1,6 @@
 #include "macos/pages/participant_page.h"
 
+#include "macos/common/text_format.h"
 #include "macos/components/components.h"
 #include "macos/components/filter_chip_row.h"
 #include "macos/pages/participant_card_delegate.h"
@@ -70,16 +71,26 @@ void ParticipantPage::showCounts(const ParticipantCounts& counts) {
     }
 }
 
+void ParticipantPage::setSearchText(const QString& search) {
+    if (search.trimmed() != search_) {
+        search_ = search.trimmed();
+        updateEmptyState();
+    }
+}
+
 void ParticipantPage::updateEmptyState() {
     const bool empty = model_->rowCount() == 0;
     if (empty) {
-        // A chip that lists nobody of a loaded list says why; an empty list, or a search that
-        // finds nobody within the chip, keeps the page's own note.
+        // A chip that lists nobody of a loaded list says why, a search that finds nobody
+        // names the search, and an empty list keeps the page's own note.
         const ParticipantFilter selected = selectedFilter();
         const bool chipHasNobody = counts_.all > 0 && counts_.of(selected) == 0;
         const QString chipText = participantFilterEmptyText(selected);
         if (chipHasNobody && !chipText.isEmpty()) {
             emptyState()->setContent(Icon::checkmarkCircle, chipText, QString());
+        } else if (!search_.isEmpty()) {
+            emptyState()->setContent(Icon::search, noSearchResultTitle(search_),
+                                     noSearchResultMessage());
         } else {
             emptyState()->setContent(Icon::people, emptyTitle, emptyMessage);
         }

@@ -17,8 +17,9 @@ class ToggleChip;
 // datang" and "Belum pulang", with the counts of the loaded list; below them the participants
 // as a grid of cards in the given order (the shell passes its list already narrowed by the
 // chip and the search), each opening the participant's detail sheet. "Belum ada peserta" when
-// the list is empty, and "Semua peserta sudah datang." or "Semua peserta sudah pulang." when
-// the chosen chip has nobody at all. Stays smooth with 10,000 participants: the cards are
+// the list is empty, "Tidak ada hasil untuk “…”" when the search finds nobody, and "Semua
+// peserta sudah datang." or "Semua peserta sudah pulang." when the chosen chip has nobody at
+// all. Stays smooth with 10,000 participants: the cards are
 // painted rows of one list view (ParticipantCardDelegate), not widgets.
 class ParticipantPage : public CardGridPage {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     void setOverview(const ParticipantCounts& counts, ParticipantFilter selected);
     // What a chip does when chosen: its owner narrows the list and hands it back.
     void setOnFilter(Filter onFilter) { onFilter_ = std::move(onFilter); }
+    // The search the list was narrowed by: while it finds nobody the page says so, naming it.
+    void setSearchText(const QString& search);
 
     const QList<WindowsParticipant>& participants() const;
     ParticipantListModel* model() const { return model_; }
@@ -53,4 +56,5 @@ private:
     FilterChipRow* chips_;
     Filter onFilter_;
     ParticipantCounts counts_;
+    QString search_;
 };

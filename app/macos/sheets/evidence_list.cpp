@@ -1,5 +1,6 @@
 #include "macos/sheets/evidence_list.h"
 
+#include "macos/common/text_format.h"
 #include "macos/components/cards.h"
 #include "macos/components/components.h"
 #include "macos/overlays/photo_viewer.h"
@@ -133,7 +134,7 @@ EvidenceList::EvidenceList(QList<WindowsEvidenceFile> files, QWidget* parent)
         auto* card = new HoverCard(
             content, [this, url] { showNetworkPhoto(this, url); }, QMargins(12, 9, 12, 9));
         card->setAccessibleName(metadata.isEmpty() ? name : name + QStringLiteral(", ") + metadata);
-        card->setToolTip(name);
+        card->setToolTip(plainToolTip(name));
         column->addCard(card);
     }
     layout->addWidget(column);

@@ -8,6 +8,7 @@
 #include "services/detached_task.h"
 #include "services/feedback_bank.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,11 +22,21 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+#include <utility>
 #include <variant>
 
 namespace {
 
 constexpr QSize managerSize(560, 560);
+
+// The places of the manager's bindings in feedbackBankShortcuts().
+enum BankKey { upKey, downKey, editKey, newLineKey, deleteKey };
+
+bool matches(const ViewShortcut& shortcut, const QKeyEvent* event) {
+    const QKeySequence pressed(event->keyCombination());
+    return std::any_of(shortcut.keys.cbegin(), shortcut.keys.cend(),
+                       [&pressed](const QKeySequence& keys) { return keys == pressed; });
+}
 
 // The bytes of an export file to import: one byte more than an export may hold is enough to
 // refuse it, so a huge file is never read whole. Off the UI thread.
@@ -43,6 +54,28 @@ bool writeExport(const QString& path, const QByteArray& bytes) {
 }
 
 } // namespace
+
+QList<ViewShortcut> feedbackBankShortcuts() {
+    const QString move = QStringLiteral("Naikkan / turunkan komentar");
+    return {
+        {{QKeySequence(Qt::CTRL | Qt::Key_Up)}, QStringLiteral("Naikkan"), move},
+            {{QKeySequence(Qt::CTRL | Qt::Key_Down)}, QStringLiteral("Turunkan"), move},
+            {{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+             QStringLiteral("Ubah komentar, atau selesai mengubah"),
+             {}},
+            {{QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)},
+             QStringLiteral("Baris baru saat mengubah komentar"),
+             {}},
+#ifdef Q_OS_MACOS
+            // The key labelled "delete" on a Mac is Backspace.
+            {{QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)},
+#else
+            {{QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)},
+#endif
+             QStringLiteral("Hapus komentar"),
+             {}},
+    };
+}
 
 FeedbackBankManager::FeedbackBankManager(FeedbackBank& bank, ChooseFile chooseFile, QWidget* parent)
     : QWidget(parent), bank_(&bank),
@@ -86,9 +119,11 @@ FeedbackBankManager::FeedbackBankManager(FeedbackBank& bank, ChooseFile chooseFi
     editButton_ = new QPushButton(QStringLiteral("Ubah"));
     deleteButton_ = new QPushButton(QStringLiteral("Hapus"));
     upButton_ = new QPushButton(QStringLiteral("Naik"));
-    upButton_->setToolTip(QStringLiteral("Naikkan (⌘↑)"));
+    const QList<ViewShortcut> keys = feedbackBankShortcuts();
+    upButton_->setToolTip(withShortcut(keys.at(upKey).description, keys.at(upKey).keys.first()));
     downButton_ = new QPushButton(QStringLiteral("Turun"));
-    downButton_->setToolTip(QStringLiteral("Turunkan (⌘↓)"));
+    downButton_->setToolTip(
+        withShortcut(keys.at(downKey).description, keys.at(downKey).keys.first()));
     for (QPushButton* button : {editButton_, deleteButton_, upButton_, downButton_}) {
         button->setFont(uiFont(12));
         button->setAutoDefault(false);
@@ -127,24 +162,38 @@ FeedbackBankManager::FeedbackBankManager(FeedbackBank& bank, ChooseFile chooseFi
             [this] { startDetached(importFile(), this); });
     connect(exportButton_, &QPushButton::clicked, this,
             [this] { startDetached(exportFile(), this); });
-    // ⌘↑ and ⌘↓ move the selected comment, before the list takes the keys for itself.
+    // ⌘↑ and ⌘↓ move the selected comment and Return edits it, before the list takes the
+    // keys for itself.
     list_->installEventFilter(this);
-    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), list_);
-    remove->setContext(Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this, [this] { startDetached(deleteCurrent(), this); });
+    for (const QKeySequence& sequence : keys.at(deleteKey).keys) {
+        auto* remove = new QShortcut(sequence, list_);
+        remove->setContext(Qt::WidgetShortcut);
+        connect(remove, &QShortcut::activated, this,
+                [this] { startDetached(deleteCurrent(), this); });
+    }
 
-    // Every change of the bank lists it anew; the selection stays on its row.
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { keptRow_ = currentRow(); });
+    // Every change of the bank lists it anew; the selection stays on its row, and the keyboard
+    // in the list when it was there (in a comment's editor, which the new listing closes).
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        keptRow_ = currentRow();
+        QWidget* focus = QApplication::focusWidget();
+        listHadFocus_ = focus && (focus == list_ || list_->isAncestorOf(focus));
+    });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         const int rows = model_->rowCount();
         if (keptRow_ >= 0 && rows > 0) {
             list_->setCurrentIndex(model_->index(std::min(keptRow_, rows - 1), 0));
         }
         renderButtons();
+        if (std::exchange(listHadFocus_, false) && list_->isVisible()) {
+            list_->setFocus(Qt::OtherFocusReason);
+        }
     });
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FeedbackBankManager::renderButtons);
+    // An edit that reads like another comment is not kept.
+    connect(model_, &FeedbackBankModel::duplicateRefused, this,
+            [this] { setStatus(QStringLiteral("Komentar sudah ada di bank")); });
     if (model_->rowCount() > 0) {
         list_->setCurrentIndex(model_->index(0, 0));
     }
@@ -177,7 +226,16 @@ void FeedbackBankManager::renderButtons() {
 
 void FeedbackBankManager::setStatus(const QString& text) {
     status_->setText(text);
+    if (status_->isHidden() == text.isEmpty()) {
+        return;
+    }
     status_->setVisible(!text.isEmpty());
+    // The line takes room below the buttons: the sheet grows by it (or the list gives it up
+    // when the window has no more), rather than the buttons sliding over the list.
+    if (auto* overlay = qobject_cast<ModalOverlay*>(parentWidget())) {
+        layout()->activate();
+        overlay->refitPanel();
+    }
 }
 
 QCoro::Task<void> FeedbackBankManager::deleteCurrent() {
@@ -301,9 +359,14 @@ QCoro::Task<void> FeedbackBankManager::exportFile() {
 bool FeedbackBankManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() == Qt::ControlModifier &&
-            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            moveCurrent(key->key() == Qt::Key_Up ? -1 : 1);
+        static const QList<ViewShortcut> keys = feedbackBankShortcuts();
+        if (matches(keys.at(upKey), key) || matches(keys.at(downKey), key)) {
+            moveCurrent(matches(keys.at(upKey), key) ? -1 : 1);
+            return true;
+        }
+        // The list's own keys: while a comment is edited, its editor has them.
+        if (matches(keys.at(editKey), key) && currentRow() >= 0 && !busy_) {
+            list_->edit(list_->currentIndex());
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "macos/common/key_names.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -74,7 +76,12 @@ private:
     QPushButton* exportButton_;
     bool busy_ = false;
     int keptRow_ = -1;
+    bool listHadFocus_ = false;
 };
+
+// The keys of the manager, as it binds them: ⌘↑ and ⌘↓ move the selected comment, Return edits
+// it (and ends the editing; Shift+Return starts a new line), Delete deletes it.
+QList<ViewShortcut> feedbackBankShortcuts();
 
 // The platform's file dialog, without a nested event loop: a JSON file to open, or a name to
 // save under ("bank-komentar.json" in the documents folder).

@@ -1,10 +1,13 @@
 #include "macos/sheets/feedback_bank_popup.h"
 
+#include "macos/common/text_format.h"
 #include "macos/components/components.h"
 #include "macos/overlays/modal_overlay.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell_toolbar.h"
 #include "services/feedback_bank.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
@@ -72,7 +75,14 @@ bool FeedbackBankModel::setData(const QModelIndex& index, const QVariant& value,
     if (ranked_ || role != Qt::EditRole || !index.isValid() || index.row() >= rows_.size()) {
         return false;
     }
-    return bank_.edit(rows_.at(index.row()), value.toString());
+    const QString text = value.toString();
+    if (bank_.edit(rows_.at(index.row()), text)) {
+        return true;
+    }
+    if (!text.trimmed().isEmpty() && bank_.contains(text)) {
+        emit duplicateRefused();
+    }
+    return false;
 }
 
 int FeedbackBankModel::rowCount(const QModelIndex& parent) const {
@@ -91,8 +101,9 @@ QVariant FeedbackBankModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
         return bank_.comments().at(at).text;
+    case Qt::ToolTipRole:
+        return plainToolTip(bank_.comments().at(at).text);
     default:
         return {};
     }
@@ -100,8 +111,27 @@ QVariant FeedbackBankModel::data(const QModelIndex& index, int role) const {
 
 // ---- FeedbackCommentDelegate
 
+namespace {
+
+// The height of `editor` that shows all of its text, up to maximumEditorLines lines.
+int editorHeight(const QPlainTextEdit* editor) {
+    // The plain-text layout measures its document in lines.
+    const qreal lines = std::clamp(editor->document()->documentLayout()->documentSize().height(),
+                                   1.0, qreal(FeedbackCommentDelegate::maximumEditorLines));
+    const QMargins margins = editor->contentsMargins();
+    return qCeil(lines * QFontMetricsF(editor->font()).lineSpacing() +
+                 2 * editor->document()->documentMargin()) +
+           2 * editor->frameWidth() + margins.top() + margins.bottom();
+}
+
+} // namespace
+
 QSize FeedbackCommentDelegate::sizeHint(const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
+    if (editor_ && editing_.isValid() && index == QModelIndex(editing_)) {
+        const QSize resting = QStyledItemDelegate::sizeHint(option, index);
+        return {resting.width(), editorHeight(editor_) + 2};
+    }
     const QFontMetricsF metrics(uiFont(13));
     const QString text = index.data().toString();
     const int width = std::max(40, option.rect.width() - 2 * 10);
@@ -164,12 +194,54 @@ void FeedbackCommentDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 }
 
 QWidget* FeedbackCommentDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                               const QModelIndex&) const {
+                                               const QModelIndex& index) const {
     auto* editor = new QPlainTextEdit(parent);
     editor->setFont(uiFont(13));
     editor->setTabChangesFocus(true);
     editor->setAccessibleName(QStringLiteral("Ubah komentar"));
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_ = editor;
+    editing_ = index;
+    // The row follows the text's height, and the list makes room for it.
+    auto* self = const_cast<FeedbackCommentDelegate*>(this);
+    connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            editor, [self, row = QPersistentModelIndex(index)] {
+                if (row.isValid()) {
+                    emit self->sizeHintChanged(row);
+                }
+            });
     return editor;
+}
+
+void FeedbackCommentDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    const bool current = editor == editor_;
+    if (current) {
+        editor_ = nullptr;
+        editing_ = QPersistentModelIndex();
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
+    if (current && index.isValid()) {
+        // Back to the height of its two lines.
+        emit const_cast<FeedbackCommentDelegate*>(this)->sizeHintChanged(index);
+    }
+}
+
+bool FeedbackCommentDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QPlainTextEdit*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ShiftModifier) {
+                // A new line of its own, not the soft line break of Shift+Return.
+                editor->insertPlainText(QStringLiteral("\n"));
+            } else {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void FeedbackCommentDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
@@ -228,9 +300,10 @@ FeedbackBankPopup::FeedbackBankPopup(FeedbackBank& bank, std::function<void()> s
     auto* emptyTitle =
         new TextLabel(QStringLiteral("Belum ada komentar."), uiFont(13, QFont::DemiBold));
     emptyTitle->setAlignment(Qt::AlignHCenter);
-    auto* emptyHint =
-        new TextLabel(QStringLiteral("Simpan feedback yang sering dipakai dengan ⌘⇧K."), uiFont(12),
-                      textSecondary);
+    const QKeySequence saveKeys = reviewSheetShortcuts().at(saveToBankKey).keys.first();
+    auto* emptyHint = new TextLabel(QStringLiteral("Simpan feedback yang sering dipakai dengan ") +
+                                        shortcutText(saveKeys) + QLatin1Char('.'),
+                                    uiFont(12), textSecondary);
     emptyHint->setAlignment(Qt::AlignHCenter);
     emptyHint->setWordWrap(true);
     emptyLayout->addStretch(1);
@@ -247,7 +320,7 @@ FeedbackBankPopup::FeedbackBankPopup(FeedbackBank& bank, std::function<void()> s
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     saveButton_ = new QPushButton(QStringLiteral("Simpan ke bank komentar"));
-    saveButton_->setToolTip(QStringLiteral("Simpan ke bank komentar (⌘⇧K)"));
+    saveButton_->setToolTip(withShortcut(QStringLiteral("Simpan ke bank komentar"), saveKeys));
     manageButton_ = new QPushButton(QStringLiteral("Kelola bank komentar…"));
     for (QPushButton* button : {saveButton_, manageButton_}) {
         button->setFont(uiFont(12));

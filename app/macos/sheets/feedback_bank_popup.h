@@ -33,8 +33,13 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // An edited text; refused (false) when it is empty or another comment reads so.
+    // An edited text; refused (false) when it is empty or another comment reads so (then
+    // `duplicateRefused` tells it).
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    // An edit was refused because another comment of the bank reads the same.
+    void duplicateRefused();
 
 private:
     void rank();
@@ -51,16 +56,30 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static constexpr int maximumLines = 2;
+    // The editor grows with its text up to this many lines, then scrolls.
+    static constexpr int maximumEditorLines = 10;
 
+    // The row being edited is as high as its editor's text.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
-    // Edited in a multi-line field, so that a comment keeps its lines.
+    // Edited in a multi-line field, so that a comment keeps its lines: Return ends the
+    // editing and keeps the text, Shift+Return starts a new line, Esc leaves the comment as
+    // it was.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    // The editor open now and its row.
+    mutable QPointer<QPlainTextEdit> editor_;
+    mutable QPersistentModelIndex editing_;
 };
 
 // What the popup "Bank komentar" closed with.

@@ -27,14 +27,30 @@ bool ReviewNavigator::move(int step) {
     if (step == 0 || !canMove(step)) {
         return false;
     }
-    const qsizetype target = index_ + (step < 0 ? -1 : 1);
+    return moveTo(index_ + (step < 0 ? -1 : 1));
+}
+
+std::optional<qsizetype>
+ReviewNavigator::nextWhere(const std::function<bool(const WindowsLogbook&)>& wanted) const {
+    for (qsizetype i = index_ + 1; i < list_.size(); ++i) {
+        if (wanted(list_.at(i))) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ReviewNavigator::moveTo(qsizetype index) {
+    if (index < 0 || index >= list_.size() || index == index_) {
+        return false;
+    }
     if (listed_) {
-        index_ = target;
+        index_ = index;
         return true;
     }
     // The logbook that was kept only because it was on screen leaves the list.
     list_.removeAt(index_);
-    index_ = step < 0 ? target : index_;
+    index_ = index > index_ ? index - 1 : index;
     listed_ = true;
     return true;
 }

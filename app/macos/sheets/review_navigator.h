@@ -4,6 +4,9 @@
 
 #include <QList>
 
+#include <functional>
+#include <optional>
+
 // The logbooks the grading sheet moves through (the page's list as its chip and the search
 // narrow it) and the place of the one on screen. The sheet's state keeps one and hands it the
 // list again after every load, search or chip.
@@ -28,6 +31,12 @@ public:
     bool canMove(int step) const;
     // Goes `step` places; false (and nothing changes) at an end.
     bool move(int step);
+    // The first logbook after the one on screen for which `wanted` holds, by its place.
+    std::optional<qsizetype>
+    nextWhere(const std::function<bool(const WindowsLogbook&)>& wanted) const;
+    // Goes to the logbook at `index`, a place of the list as it is now; false (and nothing
+    // changes) when there is none there.
+    bool moveTo(qsizetype index);
     // "i dari j": the place of the logbook on screen, counted from 1, and the list's size.
     QString positionText() const;
 

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextDocumentLayout>
@@ -37,11 +38,72 @@ namespace {
 
 const EditingSheetFrame reviewFrame{QSize(720, 740), 90, 38, QMargins(22, 16, 22, 20)};
 
+// The rating's slider: the mouse has its 15 stops, the keys move a whole point (the arrows
+// and the page keys one, Home and End to 1 and 5), as the rating is read and sent.
+class RatingSlider : public QSlider {
+public:
+    explicit RatingSlider(std::function<void(int points)> step)
+        : QSlider(Qt::Horizontal), step_(std::move(step)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        int points = 0;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+            points = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            points = 1;
+            break;
+        case Qt::Key_Home:
+            points = -4;
+            break;
+        case Qt::Key_End:
+            points = 4;
+            break;
+        default:
+            QSlider::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (isRightToLeft() && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+            points = -points;
+        }
+        step_(points);
+    }
+
+private:
+    std::function<void(int)> step_;
+};
+
 QColor commentTint(const QWidget* widget) {
     return isDark(widget) ? QColor::fromRgba(0xFF173B31) : QColor::fromRgba(0xFFE6F4EA);
 }
 
 } // namespace
+
+QList<ViewShortcut> reviewSheetShortcuts() {
+    const QString neighbours = QStringLiteral("Logbook sebelumnya / berikutnya");
+    return {
+        {{QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
+         QStringLiteral("Logbook sebelumnya"),
+         neighbours},
+        {{QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
+         QStringLiteral("Logbook berikutnya"),
+         neighbours},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+         QStringLiteral("Simpan & berikutnya"),
+         {}},
+        {{QKeySequence(Qt::CTRL | Qt::Key_K)}, QStringLiteral("Bank komentar"), {}},
+        {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)},
+         QStringLiteral("Simpan ke bank komentar"),
+         {}},
+    };
+}
 
 // ---- ReviewSheet
 
@@ -56,15 +118,19 @@ ReviewSheet::ReviewSheet(ReviewNavigator navigator, ReviewSheetState::SaveLogboo
 ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     : EditingSheet(QStringLiteral("Review ") + state->logbook().title,
                    QStringLiteral("Simpan penilaian"), state, reviewFrame, parent) {
+    const QList<ViewShortcut> keys = reviewSheetShortcuts();
+    const auto tip = [&keys](ReviewSheetKey key) {
+        return withShortcut(keys.at(key).description, keys.at(key).keys.first());
+    };
     // The place in the list and the way to the neighbours, in the header.
     previousButton_ =
         new IconButton(Icon::chevronLeft, QStringLiteral("Sebelumnya"), [this] { startMove(-1); });
-    previousButton_->setToolTip(QStringLiteral("Logbook sebelumnya (⌘[)"));
+    previousButton_->setToolTip(tip(previousKey));
     positionText_ = new TextLabel(QString(), uiFont(12), textSecondary);
     positionText_->setAlignment(Qt::AlignCenter);
     nextButton_ =
         new IconButton(Icon::chevronRight, QStringLiteral("Berikutnya"), [this] { startMove(1); });
-    nextButton_->setToolTip(QStringLiteral("Logbook berikutnya (⌘])"));
+    nextButton_->setToolTip(tip(nextKey));
     for (IconButton* button : {previousButton_, nextButton_}) {
         button->setSizes(26, 14);
     }
@@ -137,7 +203,7 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     ratingRow->addWidget(ratingText_, 0, Qt::AlignRight | Qt::AlignVCenter);
     form->addLayout(ratingRow);
     form->addSpacing(6);
-    slider_ = new QSlider(Qt::Horizontal);
+    slider_ = new RatingSlider([this](int points) { this->state()->stepRating(points); });
     slider_->setRange(0, ReviewSheetState::ratingStops - 1);
     slider_->setSingleStep(1);
     slider_->setPageStep(1);
@@ -169,7 +235,7 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     bankButton_ = new QPushButton(QStringLiteral("Bank komentar"));
     bankButton_->setFont(uiFont(12));
     bankButton_->setAutoDefault(false);
-    bankButton_->setToolTip(QStringLiteral("Bank komentar (⌘K)"));
+    bankButton_->setToolTip(tip(bankKey));
     bankButton_->hide();
     connect(bankButton_, &QPushButton::clicked, this, [this] { startFeedbackBank(); });
     feedback->addAccessory(bankButton_);
@@ -186,26 +252,24 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     saveAndNextButton_ = new QPushButton(QStringLiteral("Simpan && berikutnya"));
     saveAndNextButton_->setAccessibleName(QStringLiteral("Simpan & berikutnya"));
     saveAndNextButton_->setFont(uiFont(13));
-    saveAndNextButton_->setToolTip(QStringLiteral("Simpan & berikutnya (⌘↩)"));
+    saveAndNextButton_->setToolTip(tip(saveAndNextKey));
     addAction(saveAndNextButton_);
     connect(saveAndNextButton_, &QPushButton::clicked, this, [this] { startSaveAndNext(); });
 
-    // The keys work wherever the keyboard is inside the window while the sheet is on top.
-    const auto bind = [this](QKeySequence keys, std::function<void()> action) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
-            if (takesKeys()) {
-                action();
-            }
-        });
+    // The keys work wherever the keyboard is inside the window; while a view lies over the
+    // sheet (the bank's popup, a question, the photo viewer) only that view's keys act.
+    const std::function<void()> actions[] = {
+        [this] { startMove(-1); },        [this] { startMove(1); },
+        [this] { startSaveAndNext(); },   [this] { startFeedbackBank(); },
+        [this] { saveFeedbackToBank(); },
     };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), [this] { startMove(-1); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_BracketRight), [this] { startMove(1); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { startSaveAndNext(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { startSaveAndNext(); });
-    bind(QKeySequence(Qt::CTRL | Qt::Key_K), [this] { startFeedbackBank(); });
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), [this] { saveFeedbackToBank(); });
+    for (int key = previousKey; key <= saveToBankKey; ++key) {
+        for (const QKeySequence& sequence : keys.at(key).keys) {
+            auto* shortcut = new QShortcut(sequence, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, actions[key]);
+        }
+    }
 
     connect(gradeBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { this->state()->setGrade(gradeBox_->itemData(index).toString()); });
@@ -213,11 +277,22 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
             [this](int value) { this->state()->setRatingStop(value); });
     // A grade kept for later closes the sheet as a save does, without saying it was stored.
     connect(state, &ReviewSheetState::queued, this, [this] { emit finishRequested(QVariant()); });
+    // Saved, or kept for later, and on to the next logbook: its feedback takes the keyboard
+    // (the button that was pressed may be gone).
+    for (auto advanced :
+         {&ReviewSheetState::savedAndAdvanced, &ReviewSheetState::queuedAndAdvanced}) {
+        connect(state, advanced, this, [this] {
+            if (ModalOverlay::holdsKeys(this)) {
+                noteEdit_->setFocus(Qt::OtherFocusReason);
+            }
+        });
+    }
     connect(state, &ReviewSheetState::logbookChanged, this, [this] {
         const bool focusLost = !isAncestorOf(QApplication::focusWidget());
         showLogbook();
+        orderTabStops();
         refit(true);
-        if (focusLost && takesKeys()) {
+        if (focusLost && ModalOverlay::holdsKeys(this)) {
             noteEdit_->setFocus(Qt::OtherFocusReason);
         }
     });
@@ -225,6 +300,7 @@ ReviewSheet::ReviewSheet(ReviewSheetState* state, QWidget* parent)
     setFocusProxy(noteEdit_);
     showLogbook();
     render();
+    orderTabStops();
 }
 
 void ReviewSheet::showLogbook() {
@@ -330,7 +406,7 @@ void ReviewSheet::renderInputs() {
     positionText_->setAccessibleName(navigator.positionText());
     previousButton_->setEnabled(!saving && navigator.hasPrevious());
     nextButton_->setEnabled(!saving && navigator.hasNext());
-    saveAndNextButton_->setVisible(navigator.hasNext());
+    saveAndNextButton_->setVisible(state->nextUngraded().has_value());
     saveAndNextButton_->setEnabled(!saving);
 
     if (outdatedBox_->isHidden() == state->isOutdated()) {
@@ -383,6 +459,7 @@ void ReviewSheet::setWorkbench(ReviewWorkbench workbench) {
         errorNotice()->addAction(QStringLiteral("Simpan untuk dikirim nanti"), [this] {
             startDetached(this->state()->queueForLater(), this->state());
         });
+        orderTabStops();
     }
     state()->setOutbox(workbench_.outbox);
     bankButton_->setVisible(!workbench_.bank.isNull());
@@ -449,6 +526,12 @@ bool ReviewSheet::saveFeedbackToBank() {
     const QString text = cursor.hasSelection()
                              ? cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n')
                              : noteEdit_->toPlainText();
+    if (!text.trimmed().isEmpty() && bank->contains(text)) {
+        if (workbench_.showToast) {
+            workbench_.showToast(QStringLiteral("Komentar sudah ada di bank"));
+        }
+        return false;
+    }
     if (!bank->add(text)) {
         return false;
     }
@@ -466,17 +549,11 @@ bool ReviewSheet::hasUnsavedInput() const {
     return state()->hasChanges();
 }
 
-QCoro::Task<bool> ReviewSheet::confirmDiscard() {
-    const bool discard = co_await showUnsavedReviewAlert(this);
-    co_return discard;
-}
-
-bool ReviewSheet::takesKeys() const {
-    if (isAsking() || !isVisible()) {
-        return false;
-    }
-    const ModalOverlay* top = ModalOverlay::topmost(this);
-    return top && top->panel() == this;
+QCoro::Task<UnsavedInputAnswer> ReviewSheet::confirmLeave() {
+    // With drafts what was typed can wait for later; without, it can only go.
+    const UnsavedInputAnswer answer =
+        co_await showUnsavedReviewAlert(this, !workbench_.drafts.isNull());
+    co_return answer;
 }
 
 QCoro::Task<void> ReviewSheet::moveBy(int step) {
@@ -484,9 +561,10 @@ QCoro::Task<void> ReviewSheet::moveBy(int step) {
         co_return;
     }
     const QPointer<ReviewSheet> self(this);
-    if (state()->hasChanges()) {
-        const bool discard = co_await askToDiscard();
-        if (!self || !discard) {
+    // With drafts the input of the logbook left waits as its draft ("Draf" on its card).
+    if (state()->hasChanges() && !workbench_.drafts) {
+        const UnsavedInputAnswer answer = co_await askBeforeLeaving();
+        if (!self || answer == UnsavedInputAnswer::stay) {
             co_return;
         }
         state()->dropDraft();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "macos/common/key_names.h"
 #include "macos/common/text_format.h"
 #include "macos/overlays/editing_sheet.h"
 #include "macos/sheets/evidence_list.h"
@@ -80,7 +81,8 @@ public:
     QCoro::Task<void> openFeedbackBank();
     // "Simpan ke bank komentar" (⌘⇧K): the feedback's selected text, or the whole feedback
     // when nothing is selected, goes into the bank, confirmed with "Komentar disimpan ke
-    // bank"; true when it was added (not empty, not there already).
+    // bank"; true when it was added. A comment the bank holds already is not added again:
+    // "Komentar sudah ada di bank".
     bool saveFeedbackToBank();
 
     // The account's drafts and feedback bank; the logbook on screen takes its draft now.
@@ -92,14 +94,15 @@ public:
     // "Simpan & berikutnya"; hidden while there is no next logbook.
     QPushButton* saveAndNextButton() const { return saveAndNextButton_; }
 
-    // "Sebelumnya" (-1) and "Berikutnya" (+1): asks first when input changed, then loads the
-    // neighbour. Does nothing at an end, while saving or while asking.
+    // "Sebelumnya" (-1) and "Berikutnya" (+1), also ⌘[ and ⌘]: loads the neighbour. Changed
+    // input stays behind as the draft of the logbook left; without drafts the sheet asks
+    // first whether it may be lost. Does nothing at an end, while saving or while asking.
     QCoro::Task<void> moveBy(int step);
 
 protected:
     void renderInputs() override;
     bool hasUnsavedInput() const override;
-    QCoro::Task<bool> confirmDiscard() override;
+    QCoro::Task<UnsavedInputAnswer> confirmLeave() override;
     void inputDiscarded() override;
 
 private:
@@ -107,9 +110,6 @@ private:
     // The parts that belong to the logbook on screen: who and when, the report, the evidence
     // and the participant's comment.
     void showLogbook();
-    // True while the sheet is the window's topmost modal view and asks nothing: the keys of
-    // the sheet act only then.
-    bool takesKeys() const;
     void startMove(int step);
     void startFeedbackBank();
     void startSaveAndNext();
@@ -137,6 +137,12 @@ private:
     QPushButton* bankButton_ = nullptr;
     bool bankOpen_ = false;
 };
+
+// The keys of the grading sheet, as it binds them: ⌘[ and ⌘] ("Sebelumnya", "Berikutnya"),
+// ⌘Return ("Simpan & berikutnya"), ⌘K ("Bank komentar") and ⌘⇧K ("Simpan ke bank komentar").
+// In the order of ReviewSheetKey.
+QList<ViewShortcut> reviewSheetShortcuts();
+enum ReviewSheetKey { previousKey, nextKey, saveAndNextKey, bankKey, saveToBankKey };
 
 // Opens `sheet` in a modal overlay over the window of `context` (an outside click does not
 // close it; closing is blocked while it saves) and completes with true when it closed after a

@@ -1,6 +1,7 @@
 #include "macos/sheets/review_sheet_state.h"
 
 #include "macos/common/request_error_message.h"
+#include "macos/style/card_style.h"
 #include "services/errors.h"
 #include "services/grade_outbox.h"
 #include "services/http_client.h"
@@ -150,9 +151,11 @@ QCoro::Task<void> ReviewSheetState::queueForLater() {
         co_return;
     }
     *unreachable_ = false;
+    gradedHere_.insert(logbook_.id);
     dropDraft();
     clearError();
-    if (queueAdvances_ && navigator_.move(1)) {
+    const std::optional<qsizetype> next = queueAdvances_ ? nextUngraded() : std::nullopt;
+    if (next && navigator_.moveTo(*next)) {
         load(navigator_.current());
         emit logbookChanged();
         emit changed();
@@ -263,6 +266,16 @@ void ReviewSheetState::setRatingStop(int stop) {
     emit changed();
 }
 
+void ReviewSheetState::stepRating(int points) {
+    const double rating = static_cast<double>(std::clamp<qint64>(roundedRating() + points, 1, 5));
+    if (rating == rating_) {
+        return;
+    }
+    rating_ = rating;
+    keepDraft();
+    emit changed();
+}
+
 bool ReviewSheetState::hasChanges() const {
     // The rating counts as it is shown: a slider moved between stops that still reads the
     // same whole number has changed nothing that would be sent.
@@ -298,7 +311,7 @@ void ReviewSheetState::updateList(QList<WindowsLogbook> listed,
 }
 
 QCoro::Task<void> ReviewSheetState::saveAndNext() {
-    if (saving() || !navigator_.hasNext()) {
+    if (saving() || !nextUngraded()) {
         co_return;
     }
     const QPointer<ReviewSheetState> self(this);
@@ -311,8 +324,10 @@ QCoro::Task<void> ReviewSheetState::saveAndNext() {
     if (!stored) {
         co_return;
     }
-    if (!navigator_.hasNext()) {
-        // The list changed while the grade was on its way and nothing follows any more.
+    gradedHere_.insert(logbook_.id);
+    const std::optional<qsizetype> next = nextUngraded();
+    if (!next) {
+        // The list changed while the grade was on its way and nothing waits any more.
         emit saved();
         if (self) {
             endSaving();
@@ -320,7 +335,7 @@ QCoro::Task<void> ReviewSheetState::saveAndNext() {
         co_return;
     }
     // The next logbook of the list as it is now, before the reload the opener starts.
-    navigator_.move(1);
+    navigator_.moveTo(*next);
     load(navigator_.current());
     emit logbookChanged();
     if (!self) {
@@ -330,6 +345,21 @@ QCoro::Task<void> ReviewSheetState::saveAndNext() {
     if (self) {
         emit savedAndAdvanced();
     }
+}
+
+std::optional<qsizetype> ReviewSheetState::nextUngraded() const {
+    QSet<qint64> waiting;
+    if (outbox_) {
+        for (const OutboxGrade& queued : outbox_->items()) {
+            if (!queued.failed) {
+                waiting.insert(queued.logbookId);
+            }
+        }
+    }
+    return navigator_.nextWhere([this, &waiting](const WindowsLogbook& logbook) {
+        return !isGradedStatus(logbook.status) && !gradedHere_.contains(logbook.id) &&
+               !waiting.contains(logbook.id);
+    });
 }
 
 std::optional<QString> ReviewSheetState::validationMessage() const {
@@ -382,4 +412,18 @@ QCoro::Task<void> ReviewSheetState::send() {
     return sendAndSettleDraft(
         onSave_(logbook_.id, grade_, roundedRating(), note_->toPlainText().trimmed()), drafts_,
         outbox_, logbook_.id, unreachable_);
+}
+
+QString ReviewSheetState::failureText(std::exception_ptr failure) const {
+    if (outbox_ && isServerUnreachable(failure)) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const HttpFailure& request) {
+            if (requestErrorMessage(request) == request.description()) {
+                return QStringLiteral("Server tidak dapat dihubungi.");
+            }
+        } catch (...) {
+        }
+    }
+    return EditingSheetState::failureText(failure);
 }

@@ -5,6 +5,7 @@
 #include "windows/windows_models.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
@@ -99,6 +100,9 @@ public:
     void setRatingStop(int stop);
     // The slider position nearest to the rating.
     int ratingStop() const;
+    // The keys on the slider: the rating as shown, `points` whole points up or down, within 1
+    // to 5.
+    void stepRating(int points);
 
     // Whether the grade, the rating as shown or the feedback differ from what the logbook on
     // screen was opened with.
@@ -134,9 +138,14 @@ public:
     QCoro::Task<void> discardQueued();
 
     // "Simpan & berikutnya": checks and sends exactly as save() does; once the grade is
-    // stored, loads the next logbook of the list as it is at that moment (before any reload)
-    // and announces savedAndAdvanced. Without a next logbook by then it ends as save() does.
+    // stored, loads the next logbook of the list still waiting for a grade, as the list is at
+    // that moment (before any reload), and announces savedAndAdvanced. Without one by then it
+    // ends as save() does.
     QCoro::Task<void> saveAndNext();
+    // The place of the next logbook after the one on screen, in the list's order, that still
+    // waits for a grade: not graded on the server, no grade of it waiting in the outbox, and
+    // none given in this sheet.
+    std::optional<qsizetype> nextUngraded() const;
 
 signals:
     // Another logbook is on screen.
@@ -152,6 +161,10 @@ protected:
     // A feedback that is empty once trimmed: "Feedback mentor wajib diisi.".
     std::optional<QString> validationMessage() const override;
     QCoro::Task<void> send() override;
+    // Beside "Simpan untuk dikirim nanti" a failure that reached no server reads "Server tidak
+    // dapat dihubungi." instead of the network library's English description; a server's
+    // own message and the time-out's text stay.
+    QString failureText(std::exception_ptr failure) const override;
 
 private:
     void load(const WindowsLogbook& logbook);
@@ -182,6 +195,9 @@ private:
     // Whether the last failed save could not reach the server; shared with its request, which
     // may end after the sheet.
     std::shared_ptr<bool> unreachable_ = std::make_shared<bool>(false);
+    // The logbooks graded (or kept for later) in this sheet, which the reload has not yet
+    // shown as graded.
+    QSet<qint64> gradedHere_;
     // Set while "Simpan & berikutnya" submits; a grade queued after its failure moves on.
     bool advancing_ = false;
     bool queueAdvances_ = false;

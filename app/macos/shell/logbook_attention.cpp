@@ -63,11 +63,48 @@ LogbookAttention::loaded(QList<WindowsLogbook> logbooks, bool announce) {
     co_return announcementFor(fresh);
 }
 
+namespace {
+
+// Whether `c` changes the direction text runs in: the embeddings, overrides and isolates.
+bool isDirectionControl(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A server's text as a notification shows it (see announcementFor).
+QString notificationPart(const QString& text) {
+    QString clean;
+    clean.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (isDirectionControl(c)) {
+            continue;
+        }
+        if (QChar::category(c) == QChar::Other_Control) {
+            clean += QLatin1Char(' ');
+            continue;
+        }
+        clean += QString::fromUcs4(&c, 1);
+    }
+    clean = clean.simplified();
+    const qsizetype limit = LogbookAttention::maximumPartLength;
+    if (clean.size() > limit) {
+        // Not between the two halves of a character beyond the basic plane.
+        qsizetype cut = limit - 1;
+        if (clean.at(cut - 1).isHighSurrogate()) {
+            --cut;
+        }
+        clean = clean.left(cut).trimmed() + QStringLiteral("…");
+    }
+    return clean;
+}
+
+} // namespace
+
 LogbookAttention::Announcement
 LogbookAttention::announcementFor(const QList<WindowsLogbook>& fresh) {
     Announcement announcement{QStringLiteral("Logbook baru"), {}};
     if (fresh.size() == 1) {
-        announcement.body = fresh.first().participant + QStringLiteral(" — ") + fresh.first().title;
+        announcement.body = notificationPart(fresh.first().participant) + QStringLiteral(" — ") +
+                            notificationPart(fresh.first().title);
     } else {
         announcement.body =
             QString::number(fresh.size()) + QStringLiteral(" logbook baru menunggu review");

@@ -35,8 +35,14 @@ public:
     // new ones are not graded yet, gives the notification for those.
     QCoro::Task<std::optional<Announcement>> loaded(QList<WindowsLogbook> logbooks, bool announce);
 
+    // Each of the server's texts in a notification keeps at most this many characters.
+    static constexpr qsizetype maximumPartLength = 100;
+
     // "Logbook baru" with "<participant> — <title>" for one, "n logbook baru menunggu review"
-    // for more.
+    // for more. The participant's name and the title are the server's texts, shown by another
+    // program: their control characters and bidirectional overrides (which could make the
+    // line read otherwise than it is) are left out, blanks collapsed, and each is cut to
+    // maximumPartLength characters with an ellipsis.
     static Announcement announcementFor(const QList<WindowsLogbook>& fresh);
 
 private:

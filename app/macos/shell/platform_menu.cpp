@@ -52,6 +52,69 @@ void PlatformMenuHost::install() {
     bar_ = bar;
 }
 
+namespace {
+
+const char* const helpDescriptionProperty = "shortcutHelpDescription";
+const char* const helpGroupProperty = "shortcutHelpGroup";
+
+// The description of an item without a help text of its own: its label without the mnemonic
+// mark and the ellipsis of an item that asks for more ("Ekspor…").
+QString labelDescription(const QAction* action) {
+    QString label = action->text();
+    label.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    label.remove(QLatin1Char('&'));
+    label.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    if (label.endsWith(QStringLiteral("…"))) {
+        label.chop(1);
+    }
+    return label.trimmed();
+}
+
+void collectShortcutRows(const QMenu* menu, QList<ShortcutHelpRow>& rows) {
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const QAction* action = actions.at(i);
+        if (const QMenu* submenu = action->menu()) {
+            collectShortcutRows(submenu, rows);
+            continue;
+        }
+        if (action->isSeparator() || action->shortcut().isEmpty()) {
+            continue;
+        }
+        const QString group = action->property(helpGroupProperty).toString();
+        if (!group.isEmpty()) {
+            // The run of the group's items: their first and last keys on one line.
+            const QAction* last = action;
+            while (i + 1 < actions.size() && !actions.at(i + 1)->shortcut().isEmpty() &&
+                   actions.at(i + 1)->property(helpGroupProperty).toString() == group) {
+                last = actions.at(++i);
+            }
+            rows.append({last == action ? shortcutText(action->shortcut())
+                                        : shortcutRangeText(action->shortcut(), last->shortcut()),
+                         group});
+            continue;
+        }
+        const QString description = action->property(helpDescriptionProperty).toString();
+        rows.append({shortcutText(action->shortcut()),
+                     description.isEmpty() ? labelDescription(action) : description});
+    }
+}
+
+} // namespace
+
+QList<ShortcutHelpRow> PlatformMenuHost::menuShortcutRows() const {
+    QList<ShortcutHelpRow> rows;
+    for (const QMenu* menu : menus_) {
+        collectShortcutRows(menu, rows);
+    }
+    return rows;
+}
+
+void setShortcutHelp(QAction* action, const QString& description, const QString& group) {
+    action->setProperty(helpDescriptionProperty, description);
+    action->setProperty(helpGroupProperty, group);
+}
+
 QAction* addAboutAction(QMenu* menu, QWidget* context) {
     QAction* about = menu->addAction(QStringLiteral("Tentang Kestrel"));
     about->setMenuRole(QAction::AboutRole);
@@ -66,6 +129,7 @@ QAction* addQuitAction(QMenu* menu) {
     QAction* quit = menu->addAction(QStringLiteral("Keluar dari Kestrel"));
     quit->setMenuRole(QAction::QuitRole);
     quit->setShortcut(QKeySequence::Quit);
+    setShortcutHelp(quit, QStringLiteral("Keluar dari Kestrel"));
     QObject::connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
     return quit;
 }

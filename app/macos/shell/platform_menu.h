@@ -1,5 +1,7 @@
 #pragma once
 
+#include "macos/common/key_names.h"
+
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +23,10 @@ public:
     const QList<QMenu*>& menus() const { return menus_; }
     // The bar the menus are in right now (the window's, or the view's own).
     QMenuBar* menuBar() const { return bar_; }
+    // The keys of the menus' items as lines of the sheet "Shortcut Keyboard", in menu order:
+    // every item with a shortcut, described as setShortcutHelp says or else by its label.
+    // Items of one help group next to each other share a line ("⌘1…⌘5").
+    QList<ShortcutHelpRow> menuShortcutRows() const;
 
 protected:
     // Adds a menu; call from the constructor of a subclass, in menu order.
@@ -44,6 +50,10 @@ class SimplePlatformMenu : public PlatformMenuHost {
 public:
     explicit SimplePlatformMenu(QWidget* child, QWidget* parent = nullptr);
 };
+
+// How the sheet "Shortcut Keyboard" describes the keys of `action` (by default its label);
+// actions of one `group` next to each other in a menu share one line, described by the group.
+void setShortcutHelp(QAction* action, const QString& description, const QString& group = {});
 
 // The application menu's "Tentang Kestrel" (opens the about dialog over `context`).
 QAction* addAboutAction(QMenu* menu, QWidget* context);

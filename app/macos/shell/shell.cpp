@@ -14,6 +14,7 @@
 #include "macos/shell/shell_sidebar.h"
 #include "macos/shell/shell_state.h"
 #include "macos/shell/shell_toolbar.h"
+#include "macos/shell/sidebar_profile.h"
 #include "macos/style/accessibility_settings.h"
 
 #include "platform/output_module.h"
@@ -145,6 +146,10 @@ MacosShell::MacosShell(AppSession session, ApiService& api, Logout onLogout,
     connect(state_, &MacosShellState::offlineChanged, this, [this](bool offline) {
         offlineBar_->setDataTime(state_->lastUpdated());
         offlineBar_->setVisible(offline);
+        // A photo that could not come while the server was away (an offline start) comes now.
+        if (!offline) {
+            sidebar_->profile()->avatar()->retryPhoto();
+        }
     });
     connect(state_, &MacosShellState::sessionChanged, this,
             [this] { sidebar_->setUser(state_->user()); });

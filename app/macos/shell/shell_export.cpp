@@ -24,7 +24,9 @@ namespace {
 
 const QString folderKey = QStringLiteral("export/folder");
 
-// The save dialog's filter of each format, with the suffix a name typed without one gets.
+// The save dialog's filter of each format, with the suffix a name typed without one gets. The
+// CSV filter names the separator the file will have, as this computer's settings choose it (see
+// csvSeparator).
 struct FormatFilter {
     ExportFormat format;
     QString suffix;
@@ -34,7 +36,7 @@ struct FormatFilter {
 const QList<FormatFilter>& formatFilters() {
     static const QList<FormatFilter> filters = {
         {ExportFormat::xlsx, QStringLiteral("xlsx"), QStringLiteral("Excel (*.xlsx)")},
-        {ExportFormat::csv, QStringLiteral("csv"), QStringLiteral("CSV (*.csv)")},
+        {ExportFormat::csv, QStringLiteral("csv"), csvFilterFor(csvSeparator())},
         {ExportFormat::pdf, QStringLiteral("pdf"), QStringLiteral("PDF (*.pdf)")},
     };
     return filters;
@@ -109,6 +111,11 @@ QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString p
                      });
     const QString path = co_await chosenFile(dialog);
     co_return path;
+}
+
+QString csvFilterFor(QChar separator) {
+    return separator == QLatin1Char(';') ? QStringLiteral("CSV, pemisah titik koma (*.csv)")
+                                         : QStringLiteral("CSV, pemisah koma (*.csv)");
 }
 
 std::optional<ExportTable> exportTableFor(const MacosShellState& state, OutputModule& output) {

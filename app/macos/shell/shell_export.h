@@ -32,6 +32,9 @@ ExportFormat settleExportPath(QString& path, ExportFormat fallback, OutputModule
 // it. The chosen path, or empty when the user cancelled.
 QCoro::Task<QString> chooseExportPath(QWidget* context, QString title, QString proposed,
                                       QList<ExportFormat> formats);
+// The save dialog's filter of CSV files, naming the files' separator: "CSV, pemisah titik koma
+// (*.csv)" or "CSV, pemisah koma (*.csv)".
+QString csvFilterFor(QChar separator);
 
 // File ▸ "Ekspor…" and "Cetak…": the list on screen out of Kestrel. Export asks for a file in
 // a save dialog (in the folder used last, at first the user's Documents folder), writes it off

@@ -1,6 +1,8 @@
 #include "macos/shell/shell_menus.h"
 
 #include "macos/overlays/dialogs.h"
+#include "macos/sheets/feedback_bank_manager.h"
+#include "macos/sheets/review_sheet.h"
 #include "macos/shell/shell.h"
 #include "macos/shell/shell_export.h"
 #include "macos/shell/shell_recap.h"
@@ -18,6 +20,16 @@ const Qt::Key pageKeys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_
                             Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
 
 } // namespace
+
+QKeySequence sidebarToggleKeys() {
+#ifdef Q_OS_MACOS
+    return QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S);
+#else
+    // Control+Command+S would be Ctrl+Super+S here, and the desktop keeps Super for itself;
+    // the file managers of Linux toggle their sidebar with F9.
+    return QKeySequence(Qt::Key_F9);
+#endif
+}
 
 ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& exporter, QWidget* child,
                                      QWidget* parent)
@@ -40,6 +52,7 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
     refresh_ = file->addAction(QStringLiteral("Muat Ulang Data"));
     refresh_->setObjectName(QStringLiteral("RefreshIntent"));
     refresh_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    setShortcutHelp(refresh_, QStringLiteral("Muat ulang data"));
     connect(refresh_, &QAction::triggered, this, [shell] {
         if (shell) {
             shell->startRefresh();
@@ -49,6 +62,7 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
     QPointer<ShellExport> exports(&exporter);
     export_ = file->addAction(QStringLiteral("Ekspor…"));
     export_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    setShortcutHelp(export_, QStringLiteral("Ekspor daftar"));
     connect(export_, &QAction::triggered, this, [exports] {
         if (exports) {
             startDetached(exports->exportList(), exports);
@@ -56,6 +70,7 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
     });
     print_ = file->addAction(QStringLiteral("Cetak…"));
     print_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    setShortcutHelp(print_, QStringLiteral("Cetak daftar"));
     connect(print_, &QAction::triggered, this, [exports] {
         if (exports) {
             startDetached(exports->printList(), exports);
@@ -76,6 +91,7 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
     fileTail_ = file->addSeparator();
     closeWindow_ = file->addAction(QStringLiteral("Tutup Jendela"));
     closeWindow_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    setShortcutHelp(closeWindow_, QStringLiteral("Tutup jendela"));
     QPointer<QWidget> context(child ? child : this);
     connect(closeWindow_, &QAction::triggered, this, [context] {
         // The host ends the application when its last window closes.
@@ -91,6 +107,7 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
         if (index < static_cast<int>(std::size(pageKeys))) {
             item->setShortcut(QKeySequence(Qt::CTRL | pageKeys[index]));
         }
+        setShortcutHelp(item, QString(), QStringLiteral("Pindah halaman"));
         connect(item, &QAction::triggered, this, [shell, index] {
             if (shell) {
                 shell->selectPage(index);
@@ -103,13 +120,15 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
     search_ = view->addAction(QStringLiteral("Cari"));
     search_->setObjectName(QStringLiteral("SearchIntent"));
     search_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    setShortcutHelp(search_, QStringLiteral("Fokus pencarian"));
     connect(search_, &QAction::triggered, this, [shell] {
         if (shell) {
             shell->focusSearch();
         }
     });
     sidebar_ = view->addAction(QStringLiteral("Tampilkan / Sembunyikan Sidebar"));
-    sidebar_->setShortcut(QKeySequence(Qt::CTRL | Qt::META | Qt::Key_S));
+    sidebar_->setShortcut(sidebarToggleKeys());
+    setShortcutHelp(sidebar_, QStringLiteral("Tampilkan/sembunyikan sidebar"));
     connect(sidebar_, &QAction::triggered, this, [shell] {
         if (shell) {
             shell->toggleSidebar();
@@ -128,11 +147,14 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
     shortcutHelp_ = help->addAction(QStringLiteral("Shortcut Keyboard"));
     shortcutHelp_->setObjectName(QStringLiteral("ShortcutHelpIntent"));
     shortcutHelp_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
-    connect(shortcutHelp_, &QAction::triggered, this, [context] {
+    setShortcutHelp(shortcutHelp_, QStringLiteral("Tampilkan shortcut"));
+    connect(shortcutHelp_, &QAction::triggered, this, [this, context] {
         if (context) {
-            startDetached(showKeyboardShortcuts(context), context);
+            startDetached(showKeyboardShortcuts(context, keyboardShortcutRows()), context);
         }
     });
+
+    mentor_ = state.user().role == UserRole::mentor;
 
     // The window's own bindings: the same actions, repeating while the key is held.
     for (QAction* intent : {refresh_, search_, shortcutHelp_}) {
@@ -142,6 +164,17 @@ ShellPlatformMenu::ShellPlatformMenu(MacosShellState& state, ShellExport& export
             child->addAction(intent);
         }
     }
+}
+
+QList<ShortcutHelpRow> ShellPlatformMenu::keyboardShortcutRows() const {
+    QList<ShortcutHelpRow> rows = menuShortcutRows();
+    rows.append(dismissShortcutRow());
+    // Only a mentor grades logbooks, and so only a mentor has the grading sheet and the bank.
+    if (mentor_) {
+        rows += shortcutHelpRows(QStringLiteral("Review logbook"), reviewSheetShortcuts());
+        rows += shortcutHelpRows(QStringLiteral("Bank komentar"), feedbackBankShortcuts());
+    }
+    return rows;
 }
 
 void ShellPlatformMenu::addRecapCommands(ShellRecap& recaps) {

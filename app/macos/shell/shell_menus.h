@@ -12,9 +12,9 @@ class QMenu;
 
 // The menu bar of the signed-in workspace: "Kestrel", "File" (reload, export, print, the
 // recaps, close), "Navigasi" (one item per page of the role, ⌘1 to ⌘5), "Tampilan" and
-// "Bantuan". The child (the shell's window content)
-// also carries the in-window bindings RefreshIntent (⌘R), SearchIntent (⌘F) and
-// ShortcutHelpIntent (⌘/): they are the very actions of the menu items, so each key has one
+// "Bantuan". The child (the shell's window content) also carries the in-window bindings
+// RefreshIntent (⌘R), SearchIntent (⌘F) and ShortcutHelpIntent (⌘/): they are the very actions
+// of the menu items, so each key has one
 // action and never an ambiguous binding.
 //
 // The menus follow the shell's state but keep none of their own: they are rebuilt with the
@@ -42,6 +42,10 @@ public:
     QAction* printRecapAllAction() const { return printRecapAll_; }
     const QList<QAction*>& navigationActions() const { return navigation_; }
 
+    // What the sheet "Shortcut Keyboard" lists: the keys of every menu item, Esc, and for a
+    // mentor the keys of the grading sheet and of the feedback bank.
+    QList<ShortcutHelpRow> keyboardShortcutRows() const;
+
 private:
     QAction* signOut_ = nullptr;
     QAction* refresh_ = nullptr;
@@ -58,4 +62,8 @@ private:
     QAction* recapAll_ = nullptr;
     QAction* printRecapAll_ = nullptr;
     QList<QAction*> navigation_;
+    bool mentor_ = false;
 };
+
+// "Tampilkan / Sembunyikan Sidebar": ⌃⌘S on macOS, F9 elsewhere.
+QKeySequence sidebarToggleKeys();

@@ -65,6 +65,7 @@ PageBinding participantPage() {
             QPointer<MacosShellState> self(&shell);
             auto* page = new ParticipantPage(shell.listedParticipants());
             page->setOverview(shell.participantCounts(), shell.participantFilter());
+            page->setSearchText(shell.searchText());
             page->setOnFilter([self](ParticipantFilter filter) {
                 if (self) {
                     self->setParticipantFilter(filter);
@@ -75,14 +76,22 @@ PageBinding participantPage() {
         [](ParticipantPage& page, MacosShellState& shell) {
             page.setParticipants(shell.listedParticipants());
             page.setOverview(shell.participantCounts(), shell.participantFilter());
+            page.setSearchText(shell.searchText());
         });
 }
 
 PageBinding mentorPage() {
     return bind<MentorPage>(
         PageInput::data | PageInput::search,
-        [](MacosShellState& shell) { return new MentorPage(shell.filteredMentors()); },
-        [](MentorPage& page, MacosShellState& shell) { page.setMentors(shell.filteredMentors()); });
+        [](MacosShellState& shell) {
+            auto* page = new MentorPage(shell.filteredMentors());
+            page->setSearchText(shell.searchText());
+            return page;
+        },
+        [](MentorPage& page, MacosShellState& shell) {
+            page.setMentors(shell.filteredMentors());
+            page.setSearchText(shell.searchText());
+        });
 }
 
 // The logbooks narrowed by the chip and the search, with the counts of the whole loaded list.
@@ -98,6 +107,7 @@ PageBinding logbookPage() {
                     }
                 });
             page->setOverview(shell.logbookCounts(), shell.logbookFilter());
+            page->setSearchText(shell.searchText());
             page->model()->setDrafted(shell.draftedLogbooks());
             page->model()->setOutboxMarks(outboxMarks(shell));
             page->setOnFilter([self](LogbookFilter filter) {
@@ -110,6 +120,7 @@ PageBinding logbookPage() {
         [](LogbookPage& page, MacosShellState& shell) {
             page.setLogbooks(shell.listedLogbooks());
             page.setOverview(shell.logbookCounts(), shell.logbookFilter());
+            page.setSearchText(shell.searchText());
             page.model()->setDrafted(shell.draftedLogbooks());
             page.model()->setOutboxMarks(outboxMarks(shell));
         });

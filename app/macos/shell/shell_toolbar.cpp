@@ -1,5 +1,6 @@
 #include "macos/shell/shell_toolbar.h"
 
+#include "macos/common/key_names.h"
 #include "macos/components/buttons.h"
 #include "macos/components/components.h"
 #include "macos/components/spinner.h"
@@ -14,7 +15,7 @@
 
 SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
     setPlaceholderText(QStringLiteral("Cari"));
-    setToolTip(QStringLiteral("Cari (⌘F)"));
+    setToolTip(withShortcut(QStringLiteral("Cari"), QKeySequence(Qt::CTRL | Qt::Key_F)));
     setAccessibleName(QStringLiteral("Cari"));
     setClearButtonEnabled(true);
     setFrame(false);
@@ -96,7 +97,8 @@ ShellToolbar::ShellToolbar(std::function<void()> onRefresh, QWidget* parent) : Q
     auto* stack = new QStackedLayout(reloadArea);
     stack->setStackingMode(QStackedLayout::StackAll);
     reload_ = new IconButton(Icon::refresh, QStringLiteral("Muat ulang"), std::move(onRefresh));
-    reload_->setToolTip(QStringLiteral("Muat ulang data (⌘R)"));
+    reload_->setToolTip(
+        withShortcut(QStringLiteral("Muat ulang data"), QKeySequence(Qt::CTRL | Qt::Key_R)));
     reload_->setSizes(30, 17);
     spinner_ = new Spinner(7);
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -50,6 +50,8 @@ QColor toneColor(Tone tone, bool dark) {
         return QColor::fromRgba(dark ? 0xFF30D158 : 0xFF248A3D);
     case Tone::pending:
         return QColor::fromRgba(dark ? 0xFFFFD60A : 0xFF946C00);
+    case Tone::queued:
+        return QColor::fromRgba(dark ? 0xFFDA8FFF : 0xFF8944AB);
     }
     return {};
 }

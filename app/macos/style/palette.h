@@ -29,8 +29,10 @@ QColor accent(const QWidget* widget);
 inline constexpr QRgb accentLightRgb = 0xFF1B5FEE;
 inline constexpr QRgb accentDarkRgb = 0xFF72A2FF;
 
-// The four tones with meaning, each a fixed light/dark pair.
-enum class Tone { error, warning, graded, pending };
+// The tones with meaning, each a fixed light/dark pair: the four of every status, and
+// `queued` for a grade kept to be sent later ("Menunggu kirim"), which is neither graded on
+// the server nor still waiting for the mentor.
+enum class Tone { error, warning, graded, pending, queued };
 QColor toneColor(Tone tone, bool dark);
 QColor toneColor(Tone tone, const QWidget* widget);
 
