@@ -15,10 +15,6 @@ constexpr qsizetype cellCharacterLimit = 32767;
 constexpr double narrowestColumn = 6;
 constexpr double widestColumn = 60;
 
-std::string cellText(const QString& text) {
-    return (text.size() > cellCharacterLimit ? text.left(cellCharacterLimit) : text).toStdString();
-}
-
 // The width of the longest line of `text`, in characters.
 qsizetype longestLine(const QString& text) {
     qsizetype longest = 0;
@@ -106,10 +102,10 @@ std::optional<QString> writeXlsxFile(const ExportTable& table, const QString& pa
 
     // The title block: the page, the filter and search in force, the time of the data.
     lxw_row_t row = 0;
-    worksheet_write_string(sheet, row++, 0, cellText(table.title).c_str(), titleFormat);
+    worksheet_write_string(sheet, row++, 0, xlsxCellText(table.title).c_str(), titleFormat);
     for (const QString& line : {table.scope, table.updatedText()}) {
         if (!line.isEmpty()) {
-            worksheet_write_string(sheet, row++, 0, cellText(line).c_str(), nullptr);
+            worksheet_write_string(sheet, row++, 0, xlsxCellText(line).c_str(), nullptr);
         }
     }
     ++row;
@@ -117,7 +113,7 @@ std::optional<QString> writeXlsxFile(const ExportTable& table, const QString& pa
     const lxw_row_t headingRow = row;
     for (lxw_col_t column = 0; column < columnCount; ++column) {
         worksheet_write_string(sheet, headingRow, column,
-                               cellText(table.columns.at(column)).c_str(), headingFormat);
+                               xlsxCellText(table.columns.at(column)).c_str(), headingFormat);
     }
     for (const QList<ExportCell>& cells : table.rows) {
         ++row;
@@ -125,7 +121,8 @@ std::optional<QString> writeXlsxFile(const ExportTable& table, const QString& pa
             const ExportCell& cell = cells.at(column);
             if (cell.kind == ExportCell::Kind::text) {
                 // Always a text cell: whatever it begins with, it is never run as a formula.
-                worksheet_write_string(sheet, row, column, cellText(cell.text).c_str(), nullptr);
+                worksheet_write_string(sheet, row, column, xlsxCellText(cell.text).c_str(),
+                                       nullptr);
             } else {
                 worksheet_write_number(sheet, row, column, cell.number, formatOf(cell.kind));
             }
@@ -136,6 +133,14 @@ std::optional<QString> writeXlsxFile(const ExportTable& table, const QString& pa
         worksheet_autofilter(sheet, headingRow, 0, row, columnCount - 1);
     }
 
+    return closeWorkbook(workbook);
+}
+
+std::string xlsxCellText(const QString& text) {
+    return (text.size() > cellCharacterLimit ? text.left(cellCharacterLimit) : text).toStdString();
+}
+
+std::optional<QString> closeWorkbook(lxw_workbook* workbook) {
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) {
         const int systemError = errno;

@@ -1,3 +1,4 @@
+#include "export/export_xlsx.h"
 #include "export/recap_writers.h"
 
 #include "macos/common/text_format.h"
@@ -10,13 +11,7 @@
 
 namespace {
 
-// Excel keeps at most this many characters in a cell.
-constexpr qsizetype cellCharacterLimit = 32767;
 const QString summarySheet = QStringLiteral("Ringkasan");
-
-std::string cellText(const QString& text) {
-    return (text.size() > cellCharacterLimit ? text.left(cellCharacterLimit) : text).toStdString();
-}
 
 // The formats of a recap workbook.
 struct Formats {
@@ -70,7 +65,7 @@ struct Formats {
 // Writes texts as texts: whatever they begin with, no cell is ever a formula.
 void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const QString& text,
                lxw_format* format = nullptr) {
-    worksheet_write_string(sheet, row, column, cellText(text).c_str(), format);
+    worksheet_write_string(sheet, row, column, xlsxCellText(text).c_str(), format);
 }
 
 void writeHeadings(lxw_worksheet* sheet, lxw_row_t row, const QStringList& headings,
@@ -155,7 +150,7 @@ void writeSummary(lxw_worksheet* sheet, const Recap& recap, const QStringList& s
         }
         const QString& sheetName = sheetNames.at(i);
         worksheet_write_url_opt(sheet, row, column, sheetLink(sheetName).c_str(), formats.link,
-                                cellText(sheetName).c_str(), nullptr);
+                                xlsxCellText(sheetName).c_str(), nullptr);
     }
     worksheet_freeze_panes(sheet, headingRow + 1, 0);
     worksheet_autofilter(sheet, headingRow, 0, row, columnCount - 1);
@@ -313,12 +308,5 @@ std::optional<QString> writeRecapXlsxFile(const Recap& recap, const QString& pat
         return recapCancelledText();
     }
 
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR) {
-        const int systemError = errno;
-        return error == LXW_ERROR_CREATING_XLSX_FILE && systemError != 0
-                   ? qt_error_string(systemError)
-                   : QString::fromUtf8(lxw_strerror(error));
-    }
-    return std::nullopt;
+    return closeWorkbook(workbook);
 }
